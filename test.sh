@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the native, sanitizer and Windows targets and runs every suite: natively, under
+# AddressSanitizer + UndefinedBehaviorSanitizer, and as Windows programs under Wine on a virtual
+# display. Exits non-zero if any target fails to build or any suite fails.
+set -uo pipefail
+cd "$(dirname "$0")"
+scripts/setup.sh || exit 1
+
+jobs=$(nproc)
+declare -A result
+
+build() {  # build DIR CMAKE_ARGS...
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DBUTTON_WERROR=ON "$@" >"$dir.configure.log" 2>&1 &&
+        cmake --build "$dir" -j "$jobs"
+}
+
+suite() {  # suite NAME DIR CMAKE_ARGS... ; the suites of one build
+    local name=$1 dir=$2
+    shift 2
+    echo "== $name: building $dir"
+    if ! build "$dir" "$@"; then
+        result[$name]="did not build (see $dir.configure.log and the output above)"
+        return
+    fi
+    echo "== $name: running the suites"
+    local status
+    if [ "$name" = windows ]; then
+        xvfb-run -a -s "-screen 0 1024x768x24" scripts/wine-ctest.sh "$dir" -j "$jobs"
+        status=$?
+    else
+        ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+        status=$?
+    fi
+    if [ $status -eq 0 ]; then result[$name]=passed; else result[$name]=FAILED; fi
+}
+
+suite native build -DCMAKE_BUILD_TYPE=Release
+suite sanitizer build-asan -DCMAKE_BUILD_TYPE=Debug -DBUTTON_SANITIZE=ON
+suite windows build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+
+echo
+echo "== summary"
+status=0
+for name in native sanitizer windows; do
+    echo "$name: ${result[$name]}"
+    [ "${result[$name]}" = passed ] || status=1
+done
+exit $status

@@ -8,7 +8,9 @@
 
 namespace {
 
-BYTE* PixelBytes(OverlayBitmap* bitmap) { return reinterpret_cast<BYTE*>(bitmap) + kDibHeaderBytes; }
+BYTE* PixelBytes(OverlayBitmap* bitmap) {
+    return reinterpret_cast<BYTE*>(bitmap) + kDibHeaderBytes;
+}
 
 const BYTE* PixelBytes(const OverlayBitmap* bitmap) {
     return reinterpret_cast<const BYTE*>(bitmap) + kDibHeaderBytes;
@@ -40,7 +42,9 @@ int ClipSpan(int width, int height, int stride, int row, int first, int last, Sp
 
 }  // namespace
 
-int DibStride(int width, int bitCount) { return ((width * bitCount + 31) / 32) * 4; }
+int DibStride(int width, int bitCount) {
+    return ((width * bitCount + 31) / 32) * 4;
+}
 
 OverlayBitmap* CreateOverlayBitmap(int width, int height) {
     // Refuse sizes whose block does not fit a signed 32-bit count, before computing it.
@@ -99,7 +103,8 @@ void SetDibPixel(OverlayBitmap* bitmap, int x, int y, int red, int green, int bl
     int width = bitmap->biWidth;
     int height = bitmap->biHeight;
     if (x > width - 1 || x < 0 || y < 0 || y > height - 1) return;
-    BYTE* pixel = PixelBytes(bitmap) + 3 * x + (height - 1 - y) * DibStride(width, bitmap->biBitCount);
+    BYTE* pixel =
+        PixelBytes(bitmap) + 3 * x + (height - 1 - y) * DibStride(width, bitmap->biBitCount);
     pixel[0] = static_cast<BYTE>(blue);
     pixel[1] = static_cast<BYTE>(green);
     pixel[2] = static_cast<BYTE>(red);

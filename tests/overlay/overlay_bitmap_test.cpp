@@ -10,12 +10,15 @@
 
 namespace {
 
-const BYTE* BlockBytes(const OverlayBitmap* bitmap) { return reinterpret_cast<const BYTE*>(bitmap); }
+const BYTE* BlockBytes(const OverlayBitmap* bitmap) {
+    return reinterpret_cast<const BYTE*>(bitmap);
+}
 
 TEST(DibStride, MakesTheRowsPixelBytesUpToAMultipleOfFour) {
     const int widths[] = {0, 1, 2, 3, 4, 5, 6};
     const int strides[] = {0, 4, 8, 12, 12, 16, 20};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(DibStride(widths[i], 24), strides[i]) << widths[i];
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(DibStride(widths[i], 24), strides[i]) << widths[i];
 }
 
 TEST(OverlayBitmap, SixByFiveHasItsHeaderAndBottomUpRowsInA140ByteBlock) {
@@ -60,7 +63,8 @@ TEST(OverlayBitmap, PixelsOutsideTheImageAndANullBitmapChangeNothing) {
     OverlayBitmap* bitmap = CreateOverlayBitmap(3, 2);
     std::vector<BYTE> before(BlockBytes(bitmap), BlockBytes(bitmap) + 40 + 2 * 12);
     const int outside[][2] = {{-1, 0}, {3, 0}, {0, -1}, {0, 2}, {INT_MIN, INT_MAX}};
-    for (auto& p : outside) SetDibPixel(bitmap, p[0], p[1], 9, 9, 9);
+    for (auto& p : outside)
+        SetDibPixel(bitmap, p[0], p[1], 9, 9, 9);
     SetDibPixel(nullptr, 0, 0, 9, 9, 9);
     EXPECT_EQ(std::vector<BYTE>(BlockBytes(bitmap), BlockBytes(bitmap) + before.size()), before);
     FreeLockedBlock(bitmap);
@@ -95,7 +99,8 @@ class ReadSpan : public ::testing::TestWithParam<SpanCase> {};
 TEST_P(ReadSpan, CopiesTheClippedPixelsOnly) {
     const SpanCase& c = GetParam();
     OverlayBitmap* bitmap = CreateOverlayBitmap(6, 5);
-    for (int x = 0; x < 6; ++x) SetDibPixel(bitmap, x, 2, x + 1, x + 1, x + 1);
+    for (int x = 0; x < 6; ++x)
+        SetDibPixel(bitmap, x, 2, x + 1, x + 1, x + 1);
     std::vector<BYTE> buffer(3 * c.buffer.size(), U);
     EXPECT_EQ(ReadDibSpan(bitmap, c.row, c.first, c.last, buffer.data()), c.result);
     for (std::size_t i = 0; i < buffer.size(); ++i) {
@@ -140,8 +145,8 @@ TEST(OverlayBitmap, EmptyBitmapsHaveABareHeaderAndRefuseEverySpan) {
 TEST(OverlayBitmap, SizesWhoseBlockLeavesTheSigned32BitRangeAreRefusedWithNothingHeld) {
     int live = LiveBlocks();
     int calls = AllocationCalls();
-    const int refused[][2] = {
-        {-1, 1}, {1, -1}, {INT_MAX, 1}, {89478486, 1}, {30000, 30000}, {1, 536870902}};
+    const int refused[][2] = {{-1, 1},       {1, -1},        {INT_MAX, 1},
+                              {89478486, 1}, {30000, 30000}, {1, 536870902}};
     for (auto& size : refused) {
         EXPECT_EQ(CreateOverlayBitmap(size[0], size[1]), nullptr) << size[0] << " x " << size[1];
     }

@@ -44,7 +44,8 @@ const SmoothCase kCases[] = {
       {200, 163, 148, 142, 110, 50},
       {200, 130, 93, 83, 68, 50},
       {200, 0, 0, 0, 0, 50}}},
-    {"one grey value stays", {{77, 77, 77, 77}, {77, 77, 77, 77}, {77, 77, 77, 77}},
+    {"one grey value stays",
+     {{77, 77, 77, 77}, {77, 77, 77, 77}, {77, 77, 77, 77}},
      {{77, 77, 77, 77}, {77, 77, 77, 77}, {77, 77, 77, 77}}},
     {"height 2 is left alone", {{0, 255, 0}, {255, 0, 255}}, {{0, 255, 0}, {255, 0, 255}}},
     {"width 2 is left alone", {{0, 255}, {255, 0}, {0, 255}}, {{0, 255}, {255, 0}, {0, 255}}},
@@ -62,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Smooth, ::testing::ValuesIn(kCases));
 TEST(Smooth, ReadsOnlyTheRedByteAndWritesItIntoAllThree) {
     OverlayBitmap* bitmap = CreateOverlayBitmap(3, 3);
     for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 3; ++x) SetDibPixel(bitmap, x, y, 90, 0, 255);  // red 90
+        for (int x = 0; x < 3; ++x)
+            SetDibPixel(bitmap, x, y, 90, 0, 255);  // red 90
     }
     std::vector<BYTE> slots(9 * 3 + 100);
     SmoothPass(bitmap, &slots[0], &slots[9], &slots[18], 3, 3);

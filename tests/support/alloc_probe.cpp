@@ -71,8 +71,14 @@ void FailAllocationAt(int n) {
 #include "platform/posix/seams.h"
 
 void WatchAllocations(HMODULE) {}
-int LiveBlocks() { return PlatformLiveBlocks(); }
-int AllocationCalls() { return PlatformAllocationCalls(); }
-void FailAllocationAt(int n) { PlatformFailAllocationAt(n); }
+int LiveBlocks() {
+    return PlatformLiveBlocks();
+}
+int AllocationCalls() {
+    return PlatformAllocationCalls();
+}
+void FailAllocationAt(int n) {
+    PlatformFailAllocationAt(n);
+}
 
 #endif

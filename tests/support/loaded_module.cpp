@@ -4,7 +4,9 @@
 
 #ifdef _WIN32
 
-std::string ModulePath(const std::string& name) { return ProgramFolder() + name + ".dll"; }
+std::string ModulePath(const std::string& name) {
+    return ProgramFolder() + name + ".dll";
+}
 
 bool LoadModule(const std::string& path, LoadedModule* module) {
     module->handle = LoadLibraryA(path.c_str());
@@ -27,7 +29,9 @@ void UnloadModule(LoadedModule* module) {
 
 #include <dlfcn.h>
 
-std::string ModulePath(const std::string& name) { return ProgramFolder() + name + ".so"; }
+std::string ModulePath(const std::string& name) {
+    return ProgramFolder() + name + ".so";
+}
 
 bool LoadModule(const std::string& path, LoadedModule* module) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -20,7 +20,8 @@ GreyRows RowsOf(const OverlayBitmap* bitmap) {
     std::vector<BYTE> row(3 * width + 3);
     for (int y = 0; y < bitmap->biHeight; ++y) {
         ReadDibSpan(bitmap, y, 0, width - 1, row.data());
-        for (int x = 0; x < width; ++x) rows[y][x] = row[3 * x + 2];
+        for (int x = 0; x < width; ++x)
+            rows[y][x] = row[3 * x + 2];
     }
     return rows;
 }

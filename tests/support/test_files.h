@@ -10,14 +10,14 @@ std::string ProgramFolder();
 // A new empty folder under the system's temporary folder, removed with all it holds at the end of
 // the scope. path() ends with the platform's separator, as the host passes folders to the module.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -43,7 +43,9 @@ BlockHeader* HeaderBefore(const void* data) {
     return reinterpret_cast<BlockHeader*>(address - sizeof(BlockHeader));
 }
 
-bool IsMovable(const BlockHeader* header) { return (header->flags & GMEM_MOVEABLE) != 0; }
+bool IsMovable(const BlockHeader* header) {
+    return (header->flags & GMEM_MOVEABLE) != 0;
+}
 
 // The live block a handle names, or null. Called with s_lock held.
 BlockHeader* BlockOfHandle(HGLOBAL handle) {

@@ -22,6 +22,8 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     return IDOK;
 }
 
-void PlatformObserveMessageBoxes(MessageBoxObserver observer) { s_observer = observer; }
+void PlatformObserveMessageBoxes(MessageBoxObserver observer) {
+    s_observer = observer;
+}
 
 }  // extern "C"

@@ -26,7 +26,9 @@ struct Entry {
 std::uint32_t Read32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
 }
-WORD Read16(const unsigned char* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
+WORD Read16(const unsigned char* p) {
+    return static_cast<WORD>(p[0] | (p[1] << 8));
+}
 
 // Bytes taken by a type or name field at p, or 0 when it runs past end.
 std::size_t IdBytes(const unsigned char* p, const unsigned char* end) {
@@ -44,8 +46,8 @@ bool ParseEntry(const unsigned char* p, const unsigned char* end, Entry* entry) 
     entry->start = p;
     entry->dataSize = Read32(p);
     entry->headerSize = Read32(p + 4);
-    if (entry->headerSize < 24 || std::uint64_t(entry->headerSize) + entry->dataSize >
-                                      static_cast<std::uint64_t>(end - p)) {
+    if (entry->headerSize < 24 ||
+        std::uint64_t(entry->headerSize) + entry->dataSize > static_cast<std::uint64_t>(end - p)) {
         return false;
     }
     const unsigned char* headerEnd = p + entry->headerSize;
@@ -65,15 +67,17 @@ std::size_t EntryBytes(const Entry& entry) {
     return (std::size_t(entry.headerSize) + entry.dataSize + 3) & ~std::size_t(3);
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Whether a type or name field matches what the caller gave (an ordinal, "#n" or a name).
 bool IdMatches(const unsigned char* field, LPCSTR wanted) {
     bool fieldIsOrdinal = Read16(field) == 0xFFFF;
     if (IS_INTRESOURCE(wanted) || wanted[0] == '#') {
-        unsigned long ordinal = IS_INTRESOURCE(wanted)
-                                    ? static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(wanted))
-                                    : std::strtoul(wanted + 1, nullptr, 10);
+        unsigned long ordinal =
+            IS_INTRESOURCE(wanted) ? static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(wanted))
+                                   : std::strtoul(wanted + 1, nullptr, 10);
         return fieldIsOrdinal && Read16(field + 2) == ordinal;
     }
     if (fieldIsOrdinal) return false;
@@ -128,7 +132,9 @@ HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource) {
     return const_cast<unsigned char*>(EntryData(resource));
 }
 
-LPVOID WINAPI LockResource(HGLOBAL resource) { return resource; }
+LPVOID WINAPI LockResource(HGLOBAL resource) {
+    return resource;
+}
 
 DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource) {
     if (module == nullptr || resource == nullptr) return 0;

@@ -27,7 +27,9 @@ suite() {  # suite NAME DIR CMAKE_ARGS... ; the suites of one build
     echo "== $name: running the suites"
     local status
     if [ "$name" = windows ]; then
-        xvfb-run -a -s "-screen 0 1024x768x24" scripts/wine-ctest.sh "$dir" -j "$jobs"
+        # The suites, then the checks that both builds give the same output for the same input.
+        xvfb-run -a -s "-screen 0 1024x768x24" scripts/with-wine.sh "$dir" \
+            bash -c "ctest --test-dir '$dir' --output-on-failure -j $jobs && scripts/parity.sh build '$dir'"
         status=$?
     else
         ctest --test-dir "$dir" --output-on-failure -j "$jobs"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs a command with a Windows build's Wine prefix ready: one persistent wineserver and a booted
+# prefix inside the build folder. The server and the services that booting starts outlive the
+# command that started them and keep its standard streams open, so they are started here with
+# /dev/null; started by a test program instead, they would hold ctest's pipes forever.
+# Usage: scripts/with-wine.sh WIN_BUILD_DIR COMMAND [ARGUMENTS...]
+set -uo pipefail
+build=$(cd "$1" && pwd)
+shift
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot </dev/null >/dev/null 2>&1
+"$@"
+status=$?
+wineserver -k </dev/null >/dev/null 2>&1
+exit $status

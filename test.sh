@@ -42,10 +42,18 @@ suite native build -DCMAKE_BUILD_TYPE=Release
 suite sanitizer build-asan -DCMAKE_BUILD_TYPE=Debug -DBUTTON_SANITIZE=ON
 suite windows build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 
+names="native sanitizer windows"
+if [ -x scripts/build-fuzzers.sh ]; then
+    # The fuzz targets only have to build here; scripts/fuzz.sh runs them.
+    echo "== fuzzers: building build-fuzz"
+    if scripts/build-fuzzers.sh build-fuzz; then result[fuzzers]=passed; else result[fuzzers]="did not build"; fi
+    names="$names fuzzers"
+fi
+
 echo
 echo "== summary"
 status=0
-for name in native sanitizer windows; do
+for name in $names; do
     echo "$name: ${result[$name]}"
     [ "${result[$name]}" = passed ] || status=1
 done

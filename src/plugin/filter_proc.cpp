@@ -1,6 +1,58 @@
-// filter_proc.cpp: placeholder until the filter run lands.
-#include "plugin/exports.h"
+// filter_proc.cpp: the filter run, row by row over the host's row functions.
+//
+// The host keeps the image; the run sees one row at a time in a row buffer of its own:
+//   bytes 0 to 3w - 1        result half: the overlay row, blended in place, handed back
+//   bytes 3w to 6w - 1       source half: filled by the host with the image row
+//   bytes 6w to 6w + 99      spare, never touched
+// The host's row functions reach the run as cells that hold their addresses; a cell is read
+// afresh at every call, as hosts may rely on.
+#include <climits>
+#include <cstdint>
 
-extern "C" int WINAPI FilterProc(INT_PTR, const ImageSize*, PutRowProc*, GetRowProc*, const char*) {
-    return 0;
+#include "overlay/bevel_overlay.h"
+#include "overlay/locked_block.h"
+#include "plugin/blend_row.h"
+#include "plugin/exports.h"
+#include "settings/settings.h"
+
+namespace {
+
+// Whether the row buffer (6 * width + 100 bytes) and the overlay (40 + height * stride bytes) of
+// an image fit the signed 32-bit sizes they are computed in. Checked in 64 bits before either is
+// computed, so a refused image is never allocated in part.
+bool ImageFits(std::int32_t width, std::int32_t height) {
+    if (width < 0 || height < 0) return false;
+    if (width > (INT_MAX - 100) / 6) return false;
+    std::int64_t stride = (std::int64_t(width) * 24 + 31) / 32 * 4;
+    return kDibHeaderBytes + std::int64_t(height) * stride <= INT_MAX;
+}
+
+}  // namespace
+
+extern "C" int WINAPI FilterProc(INT_PTR /*unused*/, const ImageSize* size, PutRowProc* putRow,
+                                 GetRowProc* getRow, const char* folder) {
+    LoadSettings(folder);
+    if (!ImageFits(size->width, size->height)) return 0;
+
+    auto* buffer = static_cast<BYTE*>(AllocLockedBlock(size->width * 6 + 100));
+    if (buffer == nullptr) return 0;
+    BYTE* source = buffer + 3 * size->width;
+
+    OverlayBitmap* overlay = BuildBevelOverlay(size->width, size->height);
+    if (overlay == nullptr) {
+        FreeLockedBlock(buffer);
+        return 0;
+    }
+
+    for (int row = 0; row < size->height; ++row) {
+        int last = size->width - 1;
+        (*getRow)(row, 0, last, source, -1);
+        ReadDibSpan(overlay, row, 0, last, buffer);
+        BlendRow(buffer, source, size->width, g_settings.tone);
+        (*putRow)(row, 0, last, buffer, -1);
+    }
+
+    FreeLockedBlock(buffer);
+    FreeLockedBlock(overlay);
+    return 1;
 }

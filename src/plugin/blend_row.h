@@ -1,0 +1,10 @@
+// blend_row.h: the mix of one overlay row into one image row.
+#pragma once
+
+#include "platform/win32.h"
+
+// Mixes pixels 0 to width - 1 of source into result, which holds the overlay row and receives the
+// mix. Each pixel's weight is (|128 - v| * tone) / 128, v being the pixel's first overlay byte;
+// each byte becomes (overlay * weight + source * (100 - weight)) / 100, of which the low 8 bits
+// are stored. Both rows hold 3 bytes per pixel.
+void BlendRow(BYTE* result, const BYTE* source, int width, int tone);

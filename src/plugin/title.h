@@ -1,0 +1,17 @@
+// title.h: the filter's title, loaded from the module's string table at every title query.
+#pragma once
+
+#include "platform/win32.h"
+
+// String 100 of the string table is the title the host shows.
+constexpr UINT kTitleStringId = 100;
+
+// The text of the last title load. The loader is given 250 as its limit, terminating zero
+// included, so bytes 250 to 255 stay zero and the text never exceeds 249 characters.
+constexpr int kTitleBufferBytes = 256;
+constexpr int kTitleLoadLimit = 250;
+extern char TitleBuffer[kTitleBufferBytes];
+
+// Loads string id into TitleBuffer and returns TitleBuffer. When the string is missing or empty
+// it shows the error box "id[<id>]LoadString error" and leaves TitleBuffer as the loader left it.
+char* LoadTitle(UINT id);

@@ -1,0 +1,146 @@
+// options_dlg_proc.cpp: the options dialog's procedure, one small handler per message.
+//
+// Every path returns 0, "not handled", so the platform's default dialog handling follows each
+// message: after WM_INITDIALOG that leaves the keyboard focus on no control, and Enter and Escape
+// still arrive as commands 1 and 2. Edits notify their parent of every change as a command with
+// their identifier, whatever the notification code, so a field is read again on each of them,
+// including the change notice of a rewrite made here.
+#include <cstdint>
+
+#include "dialog/options_dialog.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr int kFrameUpper = 100;
+constexpr int kFrameLower = 1;
+constexpr int kBlurMaximum = 10;
+constexpr int kToneMaximum = 100;
+
+// A horizontal bar, the setting it moves and the text that shows it.
+struct ValueBar {
+    int barId;
+    int textId;
+    int maximum;
+    std::int32_t* setting;
+};
+
+void InitDialog(HWND dialog) {
+    CenterWindow(dialog);
+    // Each value is read just before its own call: the change notice of the first edit's text
+    // already writes a clamped value back into the record.
+    ShowValue(GetDlgItem(dialog, kWidthEditId), g_settings.frameWidth);
+    ShowValue(GetDlgItem(dialog, kHeightEditId), g_settings.frameHeight);
+    ShowValue(GetDlgItem(dialog, kToneTextId), g_settings.tone);
+    ShowValue(GetDlgItem(dialog, kBlurTextId), g_settings.blur);
+    SetScrollRange(GetDlgItem(dialog, kBlurBarId), SB_CTL, 0, kBlurMaximum, TRUE);
+    SetScrollRange(GetDlgItem(dialog, kToneBarId), SB_CTL, 0, kToneMaximum, TRUE);
+    SetScrollPos(GetDlgItem(dialog, kBlurBarId), SB_CTL, g_settings.blur, TRUE);
+    SetScrollPos(GetDlgItem(dialog, kToneBarId), SB_CTL, g_settings.tone, TRUE);
+}
+
+void OnCommand(HWND dialog, WPARAM wParam) {
+    switch (LOWORD(wParam)) {
+        case IDOK:
+            EndDialog(dialog, 1);
+            break;
+        case IDCANCEL:
+            EndDialog(dialog, 0);
+            break;
+        case kWidthEditId:
+            ReadFieldValue(dialog, kWidthEditId, &g_settings.frameWidth, kFrameUpper, kFrameLower);
+            break;
+        case kHeightEditId:
+            ReadFieldValue(dialog, kHeightEditId, &g_settings.frameHeight, kFrameUpper,
+                           kFrameLower);
+            break;
+        default:
+            break;
+    }
+}
+
+void OnSysCommand(HWND dialog, WPARAM wParam) {
+    // All 16 low bits are compared, the four the platform reserves included.
+    if (LOWORD(wParam) == SC_CLOSE) EndDialog(dialog, 0);
+}
+
+// The new value of a bar's setting for codes 0 to 5; false for the codes that change nothing.
+// Worked in 64 bits, as a value from the file may sit at either end of the 32-bit range.
+bool ScrolledValue(std::int64_t value, int maximum, WPARAM wParam, std::int64_t* result) {
+    switch (LOWORD(wParam)) {
+        case SB_LINELEFT:
+        case SB_PAGELEFT:
+            *result = value - 1 < 0 ? 0 : value - 1;
+            return true;
+        case SB_LINERIGHT:
+        case SB_PAGERIGHT:
+            *result = value + 1 > maximum ? maximum : value + 1;
+            return true;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: {
+            std::int64_t thumb = static_cast<std::int16_t>(HIWORD(wParam));
+            *result = thumb > maximum ? maximum : (thumb < 0 ? 0 : thumb);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void OnHorizontalScroll(HWND dialog, WPARAM wParam, LPARAM lParam) {
+    ValueBar bars[] = {
+        {kBlurBarId, kBlurTextId, kBlurMaximum, &g_settings.blur},
+        {kToneBarId, kToneTextId, kToneMaximum, &g_settings.tone},
+    };
+    int id = GetWindowLongA(reinterpret_cast<HWND>(lParam), GWL_ID);
+    for (const ValueBar& bar : bars) {
+        if (id != bar.barId) continue;
+        std::int64_t value;
+        if (ScrolledValue(*bar.setting, bar.maximum, wParam, &value)) {
+            *bar.setting = static_cast<std::int32_t>(value);
+            SetScrollPos(GetDlgItem(dialog, bar.barId), SB_CTL, *bar.setting, TRUE);
+        }
+        ShowValue(GetDlgItem(dialog, bar.textId), *bar.setting);
+    }
+}
+
+void OnVerticalScroll(HWND dialog, WPARAM wParam, LPARAM lParam) {
+    DWORD code = static_cast<DWORD>(wParam);
+    switch (GetWindowLongA(reinterpret_cast<HWND>(lParam), GWL_ID)) {
+        case kWidthArrowsId:
+            StepFieldValue(dialog, kWidthEditId, &g_settings.frameWidth, kFrameUpper, kFrameLower,
+                           code);
+            break;
+        case kHeightArrowsId:
+            StepFieldValue(dialog, kHeightEditId, &g_settings.frameHeight, kFrameUpper, kFrameLower,
+                           code);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            InitDialog(dialog);
+            break;
+        case WM_COMMAND:
+            OnCommand(dialog, wParam);
+            break;
+        case WM_SYSCOMMAND:
+            OnSysCommand(dialog, wParam);
+            break;
+        case WM_HSCROLL:
+            OnHorizontalScroll(dialog, wParam, lParam);
+            break;
+        case WM_VSCROLL:
+            OnVerticalScroll(dialog, wParam, lParam);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}

@@ -202,6 +202,7 @@ extern "C" int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT 
 
 #define GWL_STYLE (-16)
 #define GWL_ID (-12)
+#define GWLP_HINSTANCE (-6)
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 
@@ -218,6 +219,7 @@ int WINAPI GetWindowTextA(HWND window, LPSTR buffer, int bufferMax);
 BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
 int WINAPI GetClassNameA(HWND window, LPSTR buffer, int bufferMax);
 LONG WINAPI GetWindowLongA(HWND window, int index);
+LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index);
 BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
 BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 int WINAPI GetSystemMetrics(int index);

@@ -1,0 +1,94 @@
+#include "recording_host.h"
+
+#include "support/test_files.h"
+
+namespace {
+
+RecordingHost s_host;
+
+int WINAPI GetRow0(int row, int first, int last, void* buffer, int flag);
+int WINAPI GetRow1(int row, int first, int last, void* buffer, int flag);
+int WINAPI PutRow0(int row, int first, int last, void* buffer, int flag);
+int WINAPI PutRow1(int row, int first, int last, void* buffer, int flag);
+
+void GetRow(int function, int row, int first, int last, void* buffer, int flag) {
+    auto* bytes = static_cast<BYTE*>(buffer);
+    s_host.calls.push_back({false, row, first, last, bytes, flag, function});
+    if (s_host.swapCells) s_host.getCell = function == 0 ? &GetRow1 : &GetRow0;
+    if (row < 0 || row >= static_cast<int>(s_host.image.size())) return;
+    if (s_host.unfilledRows.count(row) != 0) return;
+    for (int i = 0; i < 3 * s_host.width; ++i)
+        bytes[i] = static_cast<BYTE>(s_host.image[row][i]);
+}
+
+void PutRow(int function, int row, int first, int last, void* buffer, int flag) {
+    auto* bytes = static_cast<const BYTE*>(buffer);
+    s_host.calls.push_back({true, row, first, last, bytes, flag, function});
+    if (s_host.swapCells) s_host.putCell = function == 0 ? &PutRow1 : &PutRow0;
+    if (row < 0 || row >= static_cast<int>(s_host.output.size())) return;
+    s_host.output[row].assign(bytes, bytes + 3 * s_host.width);
+}
+
+// The results are meaningless to the module; distinct values make sure it ignores them.
+int WINAPI GetRow0(int row, int first, int last, void* buffer, int flag) {
+    GetRow(0, row, first, last, buffer, flag);
+    return 0;
+}
+int WINAPI GetRow1(int row, int first, int last, void* buffer, int flag) {
+    GetRow(1, row, first, last, buffer, flag);
+    return -7;
+}
+int WINAPI PutRow0(int row, int first, int last, void* buffer, int flag) {
+    PutRow(0, row, first, last, buffer, flag);
+    return 0;
+}
+int WINAPI PutRow1(int row, int first, int last, void* buffer, int flag) {
+    PutRow(1, row, first, last, buffer, flag);
+    return 12345;
+}
+
+}  // namespace
+
+RecordingHost& Host() {
+    return s_host;
+}
+
+void ServeImage(int width, const ImageRows& image) {
+    s_host = RecordingHost();
+    s_host.width = width;
+    s_host.image = image;
+    s_host.output.assign(image.size(), std::vector<int>());
+    s_host.getCell = &GetRow0;
+    s_host.putCell = &PutRow0;
+}
+
+int RunFilter(const LoadedModule& module, ImageSize size, const std::string& folder) {
+    return module.proc(0, &size, &s_host.putCell, &s_host.getCell, folder.c_str());
+}
+
+void WriteSettingsFile(const std::string& folder, int frameWidth, int frameHeight, int tone,
+                       int blur) {
+    std::vector<unsigned char> bytes;
+    for (int value : {frameWidth, frameHeight, tone, blur}) {
+        auto bits = static_cast<unsigned int>(value);
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back((bits >> shift) & 0xFF);
+    }
+    WriteFileBytes(folder + "tavrel.dat", bytes);
+}
+
+ImageRows UniformImage(int width, int height, int blue, int green, int red) {
+    std::vector<int> row;
+    for (int x = 0; x < width; ++x)
+        row.insert(row.end(), {blue, green, red});
+    return ImageRows(height, row);
+}
+
+ImageRows PatternImage(int width, int height) {
+    ImageRows rows(height, std::vector<int>(3 * width));
+    for (int y = 0; y < height; ++y) {
+        for (int i = 0; i < 3 * width; ++i)
+            rows[y][i] = (y * 37 + i * 11 + (i % 3) * 71) % 256;
+    }
+    return rows;
+}

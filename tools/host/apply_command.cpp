@@ -1,0 +1,148 @@
+// apply_command.cpp: bevel each input into its output.
+//
+// Everything that can be refused from the command line alone is refused before any file is
+// touched. Then each file is read, bevelled and written on its own: a file that fails is reported
+// by name and the others are still done.
+#include <set>
+
+#include "commands.h"
+#include "exit_codes.h"
+#include "file_system.h"
+#include "filter_run.h"
+#include "image_write.h"
+#include "module_loader.h"
+#include "output_format.h"
+#include "progress.h"
+#include "safe_output.h"
+#include "settings_file.h"
+
+namespace {
+
+struct Job {
+    std::string input;
+    std::string output;
+    OutputFormat format;
+};
+
+bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* error) {
+    if (line.inputs.empty()) {
+        *error = "apply needs at least one input";
+        return false;
+    }
+    if (!line.output.empty() && !line.outDir.empty()) {
+        *error = "give either -o OUTPUT or --out-dir DIR, not both";
+        return false;
+    }
+    if (line.output.empty() && line.outDir.empty()) {
+        *error = "apply needs -o OUTPUT (one input) or --out-dir DIR";
+        return false;
+    }
+    if (!line.output.empty() && line.inputs.size() > 1) {
+        *error = "-o takes one input; for several inputs use --out-dir DIR";
+        return false;
+    }
+    std::set<std::string> outputs;
+    for (const std::string& input : line.inputs) {
+        Job job;
+        job.input = input;
+        job.output = line.output.empty() ? WithTrailingSeparator(line.outDir) + FileNameOf(input)
+                                         : line.output;
+        job.format = FormatOfPath(job.output);
+        if (FileNameOf(job.output).empty()) {
+            *error = "output " + job.output + " names no file";
+            return false;
+        }
+        if (job.format == OutputFormat::kUnknown) {
+            *error = "output " + job.output +
+                     ": unknown extension (known: " + OutputExtensionList() + ")";
+            return false;
+        }
+        if (!outputs.insert(job.output).second) {
+            *error = "two inputs would both be written to " + job.output;
+            return false;
+        }
+        jobs->push_back(job);
+    }
+    return true;
+}
+
+bool ApplyOne(const CommandLine& line, const HostModule& module, const std::string& folder,
+              const Job& job, Progress* progress) {
+    if (!line.force && PathExists(job.output)) {
+        ReportError(job.output + ": exists; pass --force to replace it");
+        return false;
+    }
+    std::string error;
+    Image image;
+    if (!ReadImage(job.input, &image, &error)) {
+        ReportError(error);
+        return false;
+    }
+    bool done = RunFilter(module, folder, &image, progress, &error);
+    ClearProgress(progress);
+    if (!done) {
+        ReportError(job.input + ": " + error);
+        FreeImage(&image);
+        return false;
+    }
+    SafeOutput output;
+    if (!OpenSafeOutput(job.output, &output, &error)) {
+        ReportError(error);
+        FreeImage(&image);
+        return false;
+    }
+    if (!WriteImage(image, job.format, line.quality, output.file, &error)) {
+        DiscardSafeOutput(&output);
+        ReportError(job.output + ": " + error);
+        FreeImage(&image);
+        return false;
+    }
+    bool alphaDropped =
+        (image.channels == 2 || image.channels == 4) && !FormatHoldsAlpha(job.format);
+    FreeImage(&image);
+    if (!CommitSafeOutput(&output, &error)) {
+        ReportError(error);
+        return false;
+    }
+    if (alphaDropped && !line.quiet) {
+        ReportError("note: " + job.output + " has no alpha channel; the picture's was left out");
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunApplyCommand(const CommandLine& line) {
+    std::vector<Job> jobs;
+    std::string error;
+    if (!PlanJobs(line, &jobs, &error)) return ReportUsage(error);
+    std::string folder;
+    if (!ResolveSettingsFolder(line.settingsDir, &folder, &error)) return ReportUsage(error);
+
+    HostModule module;
+    std::string modulePath = line.modulePath.empty() ? DefaultModulePath() : line.modulePath;
+    if (!LoadHostModule(modulePath, &module, &error)) {
+        ReportError(error);
+        return kExitFailed;
+    }
+    if (!line.outDir.empty() && !MakeFolders(line.outDir, &error)) {
+        ReportError(error);
+        UnloadHostModule(&module);
+        return kExitFailed;
+    }
+    Progress progress;
+    progress.enabled = ProgressWanted(line.quiet);
+    int failed = 0;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        StartFileProgress(&progress, static_cast<int>(i + 1), static_cast<int>(jobs.size()),
+                          FileNameOf(jobs[i].input));
+        if (!ApplyOne(line, module, folder, jobs[i], &progress)) ++failed;
+        ClearProgress(&progress);
+    }
+    UnloadHostModule(&module);
+    if (failed > 0 && jobs.size() > 1) {
+        ReportError(std::to_string(failed) + " of " + std::to_string(jobs.size()) +
+                    " files failed");
+    }
+    return failed > 0 ? kExitFailed : kExitDone;
+}

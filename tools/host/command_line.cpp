@@ -1,0 +1,281 @@
+// command_line.cpp: one table of options, each with the commands that take it.
+#include "command_line.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "settings_file.h"
+
+namespace {
+
+enum Option {
+    kOutput,
+    kOutDir,
+    kSettingsDir,
+    kModule,
+    kQuiet,
+    kForce,
+    kQuality,
+    kWidthOption,
+    kHeightOption,
+    kToneOption,
+    kBlurOption,
+    kHelpOption,
+};
+
+// Bit per command: which commands take an option.
+constexpr unsigned kOnTitle = 1u << static_cast<int>(Command::kTitle);
+constexpr unsigned kOnApply = 1u << static_cast<int>(Command::kApply);
+constexpr unsigned kOnSettings = 1u << static_cast<int>(Command::kSettings);
+constexpr unsigned kOnOptions = 1u << static_cast<int>(Command::kOptions);
+constexpr unsigned kOnAll = kOnTitle | kOnApply | kOnSettings | kOnOptions;
+
+struct OptionSpec {
+    const char* longName;  // without "--"
+    char shortName;        // 0 when none
+    bool takesValue;
+    unsigned commands;
+    Option option;
+};
+
+const OptionSpec kOptions[] = {
+    {"output", 'o', true, kOnApply, kOutput},
+    {"out-dir", 0, true, kOnApply, kOutDir},
+    {"settings", 0, true, kOnApply | kOnSettings | kOnOptions, kSettingsDir},
+    {"module", 0, true, kOnTitle | kOnApply | kOnOptions, kModule},
+    {"quiet", 'q', false, kOnApply, kQuiet},
+    {"force", 0, false, kOnApply, kForce},
+    {"quality", 0, true, kOnApply, kQuality},
+    {"width", 0, true, kOnSettings, kWidthOption},
+    {"height", 0, true, kOnSettings, kHeightOption},
+    {"tone", 0, true, kOnSettings, kToneOption},
+    {"blur", 0, true, kOnSettings, kBlurOption},
+    {"help", 'h', false, kOnAll, kHelpOption},
+};
+
+struct CommandName {
+    const char* name;
+    Command command;
+};
+
+const CommandName kCommands[] = {
+    {"title", Command::kTitle},     {"apply", Command::kApply}, {"settings", Command::kSettings},
+    {"options", Command::kOptions}, {"help", Command::kHelp},
+};
+
+const char* CommandText(Command command) {
+    for (const CommandName& entry : kCommands) {
+        if (entry.command == command) return entry.name;
+    }
+    return "";
+}
+
+bool ParseInteger(const std::string& text, int* value) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long parsed = std::strtol(text.c_str(), &end, 10);
+    if (*end != 0 || errno != 0 || parsed < INT_MIN || parsed > INT_MAX) return false;
+    *value = static_cast<int>(parsed);
+    return true;
+}
+
+bool BoundedValue(const std::string& name, const std::string& text, int low, int high, int* value,
+                  std::string* error) {
+    if (!ParseInteger(text, value)) {
+        *error = "--" + name + " takes a whole number, not '" + text + "'";
+        return false;
+    }
+    if (*value < low || *value > high) {
+        *error = "--" + name + " " + text + " is out of bounds (" + std::to_string(low) + " to " +
+                 std::to_string(high) + ")";
+        return false;
+    }
+    return true;
+}
+
+const OptionSpec* FindOption(const std::string& argument, std::string* inlineValue,
+                             bool* hasInline) {
+    *hasInline = false;
+    if (argument.size() == 2 && argument[0] == '-' && argument[1] != '-') {
+        for (const OptionSpec& spec : kOptions) {
+            if (spec.shortName == argument[1]) return &spec;
+        }
+        return nullptr;
+    }
+    if (argument.compare(0, 2, "--") != 0) return nullptr;
+    std::string name = argument.substr(2);
+    size_t equals = name.find('=');
+    if (equals != std::string::npos) {
+        *inlineValue = name.substr(equals + 1);
+        *hasInline = true;
+        name.resize(equals);
+    }
+    for (const OptionSpec& spec : kOptions) {
+        if (name == spec.longName) return &spec;
+    }
+    return nullptr;
+}
+
+bool TakeOption(const OptionSpec& spec, const std::string& value, CommandLine* line,
+                std::string* error) {
+    switch (spec.option) {
+        case kOutput:
+            line->output = value;
+            break;
+        case kOutDir:
+            line->outDir = value;
+            break;
+        case kSettingsDir:
+            line->settingsDir = value;
+            break;
+        case kModule:
+            line->modulePath = value;
+            break;
+        case kQuiet:
+            line->quiet = true;
+            break;
+        case kForce:
+            line->force = true;
+            break;
+        case kQuality:
+            return BoundedValue("quality", value, 1, 100, &line->quality, error);
+        case kHelpOption:
+            line->command = Command::kHelp;
+            break;
+        case kWidthOption:
+        case kHeightOption:
+        case kToneOption:
+        case kBlurOption: {
+            int index = spec.option - kWidthOption;
+            const SettingBound& bound = kSettingBounds[index];
+            line->valueGiven[index] = true;
+            return BoundedValue(bound.name, value, bound.low, bound.high, &line->value[index],
+                                error);
+        }
+    }
+    if ((spec.option == kOutput || spec.option == kOutDir || spec.option == kSettingsDir ||
+         spec.option == kModule) &&
+        value.empty()) {
+        *error = std::string("--") + spec.longName + " needs a value";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* error) {
+    *line = CommandLine();
+    if (argc < 2) {
+        *error = "no command given";
+        return false;
+    }
+    std::string first = argv[1];
+    if (first == "--help" || first == "-h") return true;
+    if (first == "--version") {
+        line->command = Command::kVersion;
+        return true;
+    }
+    bool known = false;
+    for (const CommandName& entry : kCommands) {
+        if (first == entry.name) {
+            line->command = entry.command;
+            known = true;
+        }
+    }
+    if (!known) {
+        *error = "unknown command '" + first + "'";
+        return false;
+    }
+    if (line->command == Command::kHelp) return true;
+    Command command = line->command;
+    unsigned commandBit = 1u << static_cast<int>(command);
+    bool optionsEnded = false;
+    for (int i = 2; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            if (command != Command::kApply) {
+                *error =
+                    std::string(CommandText(command)) + " takes no argument '" + argument + "'";
+                return false;
+            }
+            line->inputs.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string value;
+        bool hasInline = false;
+        const OptionSpec* spec = FindOption(argument, &value, &hasInline);
+        if (spec == nullptr) {
+            *error = "unknown option " + argument;
+            return false;
+        }
+        if ((spec->commands & commandBit) == 0) {
+            *error =
+                "--" + std::string(spec->longName) + " is not an option of " + CommandText(command);
+            return false;
+        }
+        if (spec->takesValue && !hasInline) {
+            if (i + 1 >= argc) {
+                *error = argument + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        } else if (!spec->takesValue && hasInline) {
+            *error = "--" + std::string(spec->longName) + " takes no value";
+            return false;
+        }
+        if (!TakeOption(*spec, value, line, error)) return false;
+        if (line->command == Command::kHelp) return true;
+    }
+    return true;
+}
+
+const char* HelpText() {
+    return "Usage: button-host COMMAND [OPTIONS]\n"
+           "Bevels pictures with the Button filter module, loaded the way a paint program loads "
+           "it.\n"
+           "\n"
+           "Commands:\n"
+           "  title [--module PATH]\n"
+           "      Prints the module's title.\n"
+           "  apply INPUT... (-o OUTPUT | --out-dir DIR) [--settings DIR] [--module PATH]\n"
+           "        [--quality N] [-q] [--force]\n"
+           "      Bevels each input with the settings in force. One input takes -o OUTPUT;\n"
+           "      several take --out-dir DIR (created when missing), where each output keeps\n"
+           "      its input's file name. Reads PNG, JPEG, BMP, TGA, GIF (first frame) and\n"
+           "      PPM/PGM; writes PNG, JPEG, BMP, TGA, PPM, PGM or PNM by the output's\n"
+           "      extension. Grey stays grey; alpha passes through where the format holds it.\n"
+           "      --quality N  JPEG quality, 1 to 100 (default 90)\n"
+           "      --force      replace outputs that exist\n"
+           "      -q           no progress bar and no notes\n"
+           "  settings [--width N] [--height N] [--tone N] [--blur N] [--settings DIR]\n"
+           "      Without values prints the settings in force; with values writes them,\n"
+           "      keeping those not given. Width and height 1 to 100, tone 0 to 100,\n"
+           "      blur 0 to 10.\n"
+           "  options [--settings DIR] [--module PATH]\n"
+           "      Opens the module's options dialog (Windows only).\n"
+           "\n"
+           "  --settings DIR  the settings folder; by default "
+#ifdef _WIN32
+           "%APPDATA%\\Button\\\n"
+#else
+           "$XDG_CONFIG_HOME/button/ or ~/.config/button/\n"
+#endif
+           "  --module PATH   the filter module; by default "
+#ifdef _WIN32
+           "button.dll"
+#else
+           "button.so"
+#endif
+           " beside this program\n"
+           "  --help, --version\n"
+           "\n"
+           "Exit status: 0 when every file was done, 1 when a file failed, 2 for a usage error.\n";
+}

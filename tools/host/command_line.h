@@ -1,0 +1,31 @@
+// command_line.h: button-host's command line as a plain record.
+//
+// button-host COMMAND [ARGUMENTS] [OPTIONS]; options may come in any order, as "--name value" or
+// "--name=value", and "--" ends them. Each command accepts only its own options.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class Command { kHelp, kVersion, kTitle, kApply, kSettings, kOptions };
+
+struct CommandLine {
+    Command command = Command::kHelp;
+    std::vector<std::string> inputs;
+    std::string output;       // -o
+    std::string outDir;       // --out-dir
+    std::string settingsDir;  // --settings
+    std::string modulePath;   // --module
+    bool quiet = false;       // -q
+    bool force = false;       // --force
+    int quality = 90;         // --quality, JPEG only
+    bool valueGiven[4] = {};  // --width, --height, --tone, --blur
+    int value[4] = {};
+};
+
+// Parses argv. false with a usage message (without the program's name) when refused. Bounds of
+// the settings values are checked here, so a refused value never reaches a file.
+bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* error);
+
+// The --help text.
+const char* HelpText();

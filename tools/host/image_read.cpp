@@ -1,0 +1,39 @@
+// image_read.cpp: one decode per file with stb, straight from the open file.
+#include <cerrno>
+#include <cstdio>
+
+#include "file_system.h"
+#include "image.h"
+#include "stb_image.h"
+
+bool ReadImage(const std::string& path, Image* image, std::string* error) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        *error = path + ": cannot open: " + ErrorText(errno);
+        return false;
+    }
+    int width = 0, height = 0, channels = 0;
+    // 0 asks for the file's own channels, so grey stays grey and alpha stays alpha.
+    unsigned char* pixels = stbi_load_from_file(file, &width, &height, &channels, 0);
+    bool readFailed = std::ferror(file) != 0;
+    int readError = errno;
+    std::fclose(file);
+    if (pixels == nullptr) {
+        if (readFailed) {
+            *error = path + ": cannot read: " + ErrorText(readError);
+        } else {
+            *error = path + ": not a picture this program reads (" + stbi_failure_reason() + ")";
+        }
+        return false;
+    }
+    image->width = width;
+    image->height = height;
+    image->channels = channels;
+    image->pixels = pixels;
+    return true;
+}
+
+void FreeImage(Image* image) {
+    stbi_image_free(image->pixels);
+    *image = Image();
+}

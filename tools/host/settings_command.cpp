@@ -1,0 +1,40 @@
+// settings_command.cpp: shows or changes the four settings without the module, by reading and
+// writing the settings file itself.
+#include <cstdio>
+
+#include "commands.h"
+#include "exit_codes.h"
+#include "settings_file.h"
+
+namespace {
+
+void PrintSettings(const std::string& folder, const SettingsValues& values, bool found) {
+    std::printf("folder %s%s\n", folder.c_str(), found ? "" : " (no settings file: defaults)");
+    for (int i = 0; i < 4; ++i) {
+        std::printf("%s %d\n", kSettingBounds[i].name, static_cast<int>(values.value[i]));
+    }
+}
+
+}  // namespace
+
+int RunSettingsCommand(const CommandLine& line) {
+    std::string folder, error;
+    if (!ResolveSettingsFolder(line.settingsDir, &folder, &error)) return ReportUsage(error);
+    bool found = false;
+    SettingsValues values = ReadSettingsFile(folder, &found);
+    bool change = false;
+    for (int i = 0; i < 4; ++i) {
+        if (!line.valueGiven[i]) continue;
+        values.value[i] = line.value[i];
+        change = true;
+    }
+    if (change) {
+        if (!WriteSettingsFile(folder, values, &error)) {
+            ReportError(error);
+            return kExitFailed;
+        }
+        found = true;
+    }
+    PrintSettings(folder, values, found);
+    return kExitDone;
+}

@@ -1,0 +1,89 @@
+// settings_file.cpp: the 16-byte settings file and the folder rules.
+#include "settings_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "file_system.h"
+#include "safe_output.h"
+
+const SettingBound kSettingBounds[4] = {
+    {"width", 1, 100}, {"height", 1, 100}, {"tone", 0, 100}, {"blur", 0, 10}};
+const SettingsValues kDefaultValues = {{12, 12, 50, 1}};
+const char kSettingsFileName[] = "tavrel.dat";
+
+namespace {
+
+std::string EnvironmentText(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The platform's place for a user's configuration, or "".
+std::string UserSettingsFolder() {
+#ifdef _WIN32
+    std::string appData = EnvironmentText("APPDATA");
+    if (appData.empty()) return "";
+    return WithTrailingSeparator(appData) + "Button\\";
+#else
+    // A relative XDG_CONFIG_HOME is invalid and is ignored, as the base-directory rules say.
+    std::string config = EnvironmentText("XDG_CONFIG_HOME");
+    if (!config.empty() && config[0] == '/') return WithTrailingSeparator(config) + "button/";
+    std::string home = EnvironmentText("HOME");
+    if (home.empty()) return "";
+    return WithTrailingSeparator(home) + ".config/button/";
+#endif
+}
+
+}  // namespace
+
+bool ResolveSettingsFolder(const std::string& given, std::string* folder, std::string* error) {
+    std::string chosen = given.empty() ? UserSettingsFolder() : WithTrailingSeparator(given);
+    if (chosen.empty()) {
+#ifdef _WIN32
+        *error = "no settings folder: APPDATA is not set; pass --settings DIR";
+#else
+        *error = "no settings folder: neither XDG_CONFIG_HOME nor HOME is set; pass --settings DIR";
+#endif
+        return false;
+    }
+    if (chosen.size() > static_cast<size_t>(kMaxFolderBytes)) {
+        *error = "settings folder " + chosen + " is " + std::to_string(chosen.size()) +
+                 " bytes long; the module takes at most " + std::to_string(kMaxFolderBytes);
+        return false;
+    }
+    *folder = chosen;
+    return true;
+}
+
+SettingsValues ReadSettingsFile(const std::string& folder, bool* found) {
+    FILE* file = std::fopen((folder + kSettingsFileName).c_str(), "rb");
+    *found = file != nullptr;
+    if (file == nullptr) return kDefaultValues;
+    unsigned char bytes[16] = {};
+    std::fread(bytes, 1, sizeof bytes, file);
+    std::fclose(file);
+    SettingsValues values;
+    for (int i = 0; i < 4; ++i) {
+        std::uint32_t v = std::uint32_t(bytes[4 * i]) | std::uint32_t(bytes[4 * i + 1]) << 8 |
+                          std::uint32_t(bytes[4 * i + 2]) << 16 |
+                          std::uint32_t(bytes[4 * i + 3]) << 24;
+        values.value[i] = static_cast<std::int32_t>(v);
+    }
+    return values;
+}
+
+bool WriteSettingsFile(const std::string& folder, const SettingsValues& values,
+                       std::string* error) {
+    if (!MakeFolders(folder, error)) return false;
+    unsigned char bytes[16];
+    for (int i = 0; i < 4; ++i) {
+        auto v = static_cast<std::uint32_t>(values.value[i]);
+        for (int k = 0; k < 4; ++k)
+            bytes[4 * i + k] = static_cast<unsigned char>(v >> (8 * k));
+    }
+    SafeOutput output;
+    if (!OpenSafeOutput(folder + kSettingsFileName, &output, error)) return false;
+    std::fwrite(bytes, 1, sizeof bytes, output.file);
+    return CommitSafeOutput(&output, error);
+}

@@ -90,7 +90,9 @@ TEST_F(ModuleImage, ResourcesAreTheTitlesStringBlockAndTheDialogInUsEnglish) {
     EXPECT_EQ(LoadStringA(module_.handle, 100, text, sizeof text), 6);
     EXPECT_STREQ(text, "Button");
     for (UINT id = 96; id < 112; ++id) {
-        if (id != 100) EXPECT_EQ(LoadStringA(module_.handle, id, text, sizeof text), 0) << id;
+        if (id != 100) {
+            EXPECT_EQ(LoadStringA(module_.handle, id, text, sizeof text), 0) << id;
+        }
     }
 }
 

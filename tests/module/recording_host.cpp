@@ -4,7 +4,7 @@
 
 namespace {
 
-RecordingHost s_host;
+RecordingHost s_recording;
 
 int WINAPI GetRow0(int row, int first, int last, void* buffer, int flag);
 int WINAPI GetRow1(int row, int first, int last, void* buffer, int flag);
@@ -13,20 +13,20 @@ int WINAPI PutRow1(int row, int first, int last, void* buffer, int flag);
 
 void GetRow(int function, int row, int first, int last, void* buffer, int flag) {
     auto* bytes = static_cast<BYTE*>(buffer);
-    s_host.calls.push_back({false, row, first, last, bytes, flag, function});
-    if (s_host.swapCells) s_host.getCell = function == 0 ? &GetRow1 : &GetRow0;
-    if (row < 0 || row >= static_cast<int>(s_host.image.size())) return;
-    if (s_host.unfilledRows.count(row) != 0) return;
-    for (int i = 0; i < 3 * s_host.width; ++i)
-        bytes[i] = static_cast<BYTE>(s_host.image[row][i]);
+    s_recording.calls.push_back({false, row, first, last, bytes, flag, function});
+    if (s_recording.swapCells) s_recording.getCell = function == 0 ? &GetRow1 : &GetRow0;
+    if (row < 0 || row >= static_cast<int>(s_recording.image.size())) return;
+    if (s_recording.unfilledRows.count(row) != 0) return;
+    for (int i = 0; i < 3 * s_recording.width; ++i)
+        bytes[i] = static_cast<BYTE>(s_recording.image[row][i]);
 }
 
 void PutRow(int function, int row, int first, int last, void* buffer, int flag) {
     auto* bytes = static_cast<const BYTE*>(buffer);
-    s_host.calls.push_back({true, row, first, last, bytes, flag, function});
-    if (s_host.swapCells) s_host.putCell = function == 0 ? &PutRow1 : &PutRow0;
-    if (row < 0 || row >= static_cast<int>(s_host.output.size())) return;
-    s_host.output[row].assign(bytes, bytes + 3 * s_host.width);
+    s_recording.calls.push_back({true, row, first, last, bytes, flag, function});
+    if (s_recording.swapCells) s_recording.putCell = function == 0 ? &PutRow1 : &PutRow0;
+    if (row < 0 || row >= static_cast<int>(s_recording.output.size())) return;
+    s_recording.output[row].assign(bytes, bytes + 3 * s_recording.width);
 }
 
 // The results are meaningless to the module; distinct values make sure it ignores them.
@@ -50,20 +50,20 @@ int WINAPI PutRow1(int row, int first, int last, void* buffer, int flag) {
 }  // namespace
 
 RecordingHost& Host() {
-    return s_host;
+    return s_recording;
 }
 
 void ServeImage(int width, const ImageRows& image) {
-    s_host = RecordingHost();
-    s_host.width = width;
-    s_host.image = image;
-    s_host.output.assign(image.size(), std::vector<int>());
-    s_host.getCell = &GetRow0;
-    s_host.putCell = &PutRow0;
+    s_recording = RecordingHost();
+    s_recording.width = width;
+    s_recording.image = image;
+    s_recording.output.assign(image.size(), std::vector<int>());
+    s_recording.getCell = &GetRow0;
+    s_recording.putCell = &PutRow0;
 }
 
 int RunFilter(const LoadedModule& module, ImageSize size, const std::string& folder) {
-    return module.proc(0, &size, &s_host.putCell, &s_host.getCell, folder.c_str());
+    return module.proc(0, &size, &s_recording.putCell, &s_recording.getCell, folder.c_str());
 }
 
 void WriteSettingsFile(const std::string& folder, int frameWidth, int frameHeight, int tone,

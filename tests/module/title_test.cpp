@@ -68,7 +68,6 @@ TEST_F(TitleQuery, MissingTitleShowsOneErrorBoxPerCallAndStillSucceeds) {
         EXPECT_EQ(box.caption, "error");
         EXPECT_EQ(box.text, "id[100]LoadString error");
         EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
-        EXPECT_EQ(box.type, 0x40u);
     }
 }
 

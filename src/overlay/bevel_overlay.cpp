@@ -4,9 +4,15 @@
 // stage decides what shows where bands and edges overlap: inside, then the bands (per step the
 // white row before the black one, from the outside in), then the edges (per row the light pixel
 // before the dark one), then the smoothing passes.
+//
+// The smoothing is told where the drawing left flat areas (the inside and the middle of the bands)
+// so that it spends its work along the frame only, and the passes stop once one changes nothing:
+// from then on every pass would leave the same pixels, however large blur is.
 #include "overlay/bevel_overlay.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "overlay/locked_block.h"
@@ -54,6 +60,27 @@ void DrawEdges(OverlayBitmap* bitmap, int width, int height, int steps) {
     }
 }
 
+// Where the drawing leaves one grey over a rectangle, when no two bands and no two edges overlap:
+// the inside between the edges and the bands, and the white and black bands between the edges
+// and clear of the bands' slanted ends. Thicker frames draw over their own steps; they get no
+// areas and are smoothed whole.
+FlatAreas FlatAreasOfBevel(int width, int height, int frameWidth, int frameHeight) {
+    FlatAreas flats = {};
+    int bands = std::max(frameHeight, 0);
+    int edges = std::max(frameWidth, 0);
+    if (std::int64_t(bands) * 2 > height || std::int64_t(edges) * 2 > width) return flats;
+    int bandSide = std::max(bands - 1, edges);
+    if (bands > 0) {
+        flats.area[flats.count++] = {bandSide, width - 1 - bandSide, 0, bands - 1, kTopBand};
+    }
+    flats.area[flats.count++] = {edges, width - 1 - edges, bands, height - 1 - bands, kInside};
+    if (bands > 0) {
+        flats.area[flats.count++] = {bandSide, width - 1 - bandSide, height - bands, height - 1,
+                                     kBottomBand};
+    }
+    return flats;
+}
+
 }  // namespace
 
 OverlayBitmap* BuildBevelOverlay(int width, int height) {
@@ -78,8 +105,10 @@ OverlayBitmap* BuildBevelOverlay(int width, int height) {
     DrawInside(bitmap, slot0, width, height);
     DrawBands(bitmap, slot0, width, height, g_settings.frameHeight);
     DrawEdges(bitmap, width, height, g_settings.frameWidth);
+    FlatAreas flats =
+        FlatAreasOfBevel(width, height, g_settings.frameWidth, g_settings.frameHeight);
     for (int pass = 0; pass < g_settings.blur; ++pass) {
-        SmoothPass(bitmap, slot0, slot1, slot2, width, height);
+        if (!SmoothPassAroundFlats(bitmap, slot0, slot1, slot2, width, height, &flats)) break;
     }
 
     FreeLockedBlock(scratch);

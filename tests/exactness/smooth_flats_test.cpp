@@ -1,0 +1,143 @@
+// The flat-aware pass against the whole pass on grey overlays with planted flat areas: the same
+// pixels after every pass, a true account of whether anything changed, and areas that still hold.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "overlay/locked_block.h"
+#include "overlay/smooth_pass.h"
+#include "support/overlay_rows.h"
+
+namespace {
+
+// One grey overlay with up to three row-disjoint flat areas, the pixels around them either
+// close to the area's grey (long trails of small differences) or anything at all.
+struct Planted {
+    GreyRows rows;
+    FlatAreas flats;
+};
+
+Planted Plant(std::mt19937& random) {
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    int width = pick(3, 70);
+    int height = pick(3, 50);
+    int spread = pick(0, 2) == 0 ? 255 : pick(1, 12);
+    int base = pick(0, 255);
+    Planted planted;
+    planted.rows.assign(height, std::vector<int>(width));
+    for (auto& row : planted.rows) {
+        for (int& value : row)
+            value = std::min(255, std::max(0, base + pick(-spread, spread)));
+    }
+    planted.flats.count = 0;
+    int row = 0;
+    while (planted.flats.count < kMaxFlatAreas && row < height) {
+        // Often right below the area before, so that a row's area and the row above differ.
+        int top = pick(0, 1) == 0 ? row : pick(row, height - 1);
+        int bottom = pick(top, std::min(height - 1, top + pick(0, height)));
+        int left = pick(0, width - 1);
+        int right = pick(left, width - 1);
+        int grey = pick(0, 2) == 0 ? pick(0, 255) : base;
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = left; x <= right; ++x)
+                planted.rows[y][x] = grey;
+        }
+        planted.flats.area[planted.flats.count++] = {left, right, top, bottom, grey};
+        row = bottom + 1;
+    }
+    return planted;
+}
+
+std::string Describe(const Planted& planted, int pass) {
+    std::ostringstream text;
+    text << planted.rows[0].size() << " x " << planted.rows.size() << ", pass " << pass;
+    for (int k = 0; k < planted.flats.count; ++k) {
+        const FlatArea& a = planted.flats.area[k];
+        text << ", area " << a.left << ".." << a.right << " x " << a.top << ".." << a.bottom
+             << " grey " << a.grey;
+    }
+    return text.str();
+}
+
+// The first pixel of an area that does not hold the area's grey, or an empty text.
+std::string AreaBreach(const GreyRows& rows, const FlatAreas& flats) {
+    for (int k = 0; k < flats.count; ++k) {
+        const FlatArea& a = flats.area[k];
+        for (int y = a.top; y <= a.bottom; ++y) {
+            for (int x = a.left; x <= a.right; ++x) {
+                if (rows[y][x] != a.grey) {
+                    std::ostringstream text;
+                    text << "area " << k << " claims " << a.grey << " but (" << x << ", " << y
+                         << ") is " << rows[y][x];
+                    return text.str();
+                }
+            }
+        }
+    }
+    return "";
+}
+
+TEST(SmoothAroundFlats, GivesTheWholePassPixelsOnPlantedAreas) {
+    std::mt19937 random(7);
+    for (int n = 0; n < 300; ++n) {
+        Planted planted = Plant(random);
+        OverlayBitmap* whole = OverlayFromRows(planted.rows);
+        OverlayBitmap* around = OverlayFromRows(planted.rows);
+        int width = whole->biWidth;
+        int height = whole->biHeight;
+        std::vector<BYTE> slots(9 * width + 100);
+        BYTE* s0 = &slots[0];
+        BYTE* s1 = &slots[3 * width];
+        BYTE* s2 = &slots[6 * width];
+        FlatAreas flats = planted.flats;
+        for (int pass = 1; pass <= 6; ++pass) {
+            GreyRows before = RowsOf(whole);
+            SmoothPass(whole, s0, s1, s2, width, height);
+            int changed = SmoothPassAroundFlats(around, s0, s1, s2, width, height, &flats);
+            GreyRows expected = RowsOf(whole);
+            GreyRows got = RowsOf(around);
+            ASSERT_EQ(got, expected) << Describe(planted, pass);
+            EXPECT_EQ(changed, expected != before ? 1 : 0) << Describe(planted, pass);
+            ASSERT_EQ(AreaBreach(got, flats), "") << Describe(planted, pass);
+            EXPECT_TRUE(IsGreyWithZeroPadding(around)) << Describe(planted, pass);
+        }
+        FreeLockedBlock(whole);
+        FreeLockedBlock(around);
+    }
+}
+
+// A difference carried in by the smoothed left neighbour runs on into the area for several
+// pixels before it rounds away; those pixels must change although all their other inputs are flat.
+TEST(SmoothAroundFlats, FollowsADifferenceIntoTheArea) {
+    GreyRows rows(5, std::vector<int>(12, 128));
+    for (auto& row : rows)
+        row[0] = 255;
+    OverlayBitmap* whole = OverlayFromRows(rows);
+    OverlayBitmap* around = OverlayFromRows(rows);
+    std::vector<BYTE> slots(9 * 12 + 100);
+    FlatAreas flats = {1, {{1, 11, 0, 4, 128}}};
+    SmoothPass(whole, &slots[0], &slots[36], &slots[72], 12, 5);
+    EXPECT_EQ(SmoothPassAroundFlats(around, &slots[0], &slots[36], &slots[72], 12, 5, &flats), 1);
+    GreyRows expected = RowsOf(whole);
+    EXPECT_NE(expected[2][2], 128) << "the fixture must carry the difference past column 1";
+    EXPECT_EQ(RowsOf(around), expected);
+    FreeLockedBlock(whole);
+    FreeLockedBlock(around);
+}
+
+TEST(SmoothAroundFlats, ReportsAPassThatChangesNothing) {
+    GreyRows rows(6, std::vector<int>(9, 77));
+    OverlayBitmap* bitmap = OverlayFromRows(rows);
+    std::vector<BYTE> slots(9 * 9 + 100);
+    FlatAreas covered = {1, {{0, 8, 0, 5, 77}}};
+    FlatAreas none = {0, {}};
+    EXPECT_EQ(SmoothPassAroundFlats(bitmap, &slots[0], &slots[27], &slots[54], 9, 6, &covered), 0);
+    EXPECT_EQ(SmoothPassAroundFlats(bitmap, &slots[0], &slots[27], &slots[54], 9, 6, &none), 0);
+    EXPECT_EQ(RowsOf(bitmap), rows);
+    FreeLockedBlock(bitmap);
+}
+
+}  // namespace

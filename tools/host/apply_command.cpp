@@ -72,6 +72,13 @@ bool ApplyOne(const CommandLine& line, const HostModule& module, const std::stri
         ReportError(job.output + ": exists; pass --force to replace it");
         return false;
     }
+    // A picture the module cannot take is refused before its pixels are decoded into memory.
+    int width = 0, height = 0;
+    if (ReadImageSize(job.input, &width, &height) && !FitsModule(width, height)) {
+        ReportError(job.input + ": too large for the filter (" + std::to_string(width) + " x " +
+                    std::to_string(height) + " pixels)");
+        return false;
+    }
     std::string error;
     Image image;
     if (!ReadImage(job.input, &image, &error)) {

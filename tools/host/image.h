@@ -18,4 +18,8 @@ struct Image {
 // a message naming the file when it cannot be opened or decoded.
 bool ReadImage(const std::string& path, Image* image, std::string* error);
 
+// The picture's size from the file's header alone, without decoding it. false when the file
+// cannot be opened or is no picture this program reads (ReadImage then says why).
+bool ReadImageSize(const std::string& path, int* width, int* height);
+
 void FreeImage(Image* image);

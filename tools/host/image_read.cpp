@@ -33,6 +33,15 @@ bool ReadImage(const std::string& path, Image* image, std::string* error) {
     return true;
 }
 
+bool ReadImageSize(const std::string& path, int* width, int* height) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    int channels = 0;
+    bool known = stbi_info_from_file(file, width, height, &channels) != 0;
+    std::fclose(file);
+    return known;
+}
+
 void FreeImage(Image* image) {
     stbi_image_free(image->pixels);
     *image = Image();

@@ -1,0 +1,110 @@
+// host_process.cpp: fork and exec, with the child's output in pipes or on a pseudo-terminal.
+#include "host_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "support/test_files.h"
+
+std::string BinFolder() {
+    return ProgramFolder();
+}
+
+namespace {
+
+void ChildSetup(const HostRun& run, int outFd, int errFd) {
+    dup2(outFd, 1);
+    dup2(errFd, 2);
+    int nullFd = open("/dev/null", 0);
+    if (nullFd >= 0) dup2(nullFd, 0);
+    for (const EnvSetting& setting : run.env) {
+        if (setting.unset) {
+            unsetenv(setting.name.c_str());
+        } else {
+            setenv(setting.name.c_str(), setting.value.c_str(), 1);
+        }
+    }
+    if (!run.folder.empty() && chdir(run.folder.c_str()) != 0) _exit(126);
+    std::string program = BinFolder() + "button-host";
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : run.args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+// Reads both descriptors until both are closed (a terminal reports EIO at the child's end).
+void Drain(int outFd, int errFd, HostResult* result) {
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    std::string* sinks[2] = {&result->out, &result->err};
+    int open = 2;
+    while (open > 0) {
+        if (poll(fds, 2, 20000) <= 0) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char buffer[4096];
+            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (pollfd& fd : fds) {
+        if (fd.fd >= 0) close(fd.fd);
+    }
+}
+
+}  // namespace
+
+HostResult RunHost(const HostRun& run) {
+    HostResult result;
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0) return result;
+    int childErr = -1, parentErr = -1;
+    if (run.terminal) {
+        if (openpty(&parentErr, &childErr, nullptr, nullptr, nullptr) != 0) return result;
+    } else {
+        if (pipe(errPipe) != 0) return result;
+        parentErr = errPipe[0];
+        childErr = errPipe[1];
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(outPipe[0]);
+        close(parentErr);
+        ChildSetup(run, outPipe[1], childErr);
+    }
+    close(outPipe[1]);
+    close(childErr);
+    Drain(outPipe[0], parentErr, &result);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    return result;
+}
+
+HostResult RunHost(const std::vector<std::string>& args) {
+    HostRun run;
+    run.args = args;
+    return RunHost(run);
+}
+
+std::string Describe(const HostRun& run, const HostResult& result) {
+    std::string text = "button-host";
+    for (const std::string& arg : run.args)
+        text += " '" + arg + "'";
+    text += "\nexit " + std::to_string(result.exitCode) + "\nstdout: " + result.out +
+            "\nstderr: " + result.err;
+    return text;
+}

@@ -1,0 +1,33 @@
+// host_process.h: runs the built button-host as a child process and collects what it said.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct HostResult {
+    int exitCode = -1;  // -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+struct EnvSetting {
+    std::string name;
+    std::string value;
+    bool unset = false;
+};
+
+struct HostRun {
+    std::vector<std::string> args;  // after the program's name
+    std::vector<EnvSetting> env;    // changes to this process's environment
+    std::string folder;             // working folder; "" keeps this one
+    bool terminal = false;          // standard error on a pseudo-terminal instead of a pipe
+};
+
+// The folder that holds button-host, the modules and this suite, ending with '/'.
+std::string BinFolder();
+
+HostResult RunHost(const HostRun& run);
+HostResult RunHost(const std::vector<std::string>& args);
+
+// For failure messages: the command line and what the program printed.
+std::string Describe(const HostRun& run, const HostResult& result);

@@ -1,0 +1,150 @@
+// settings_command_test.cpp: the settings command reads and writes the 16-byte file itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "host_process.h"
+#include "support/test_files.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+HostResult Settings(const std::string& folder, std::vector<std::string> values = {}) {
+    std::vector<std::string> args = {"settings", "--settings", folder};
+    args.insert(args.end(), values.begin(), values.end());
+    return RunHost(args);
+}
+
+std::string Listing(const std::string& folder, const char* note, int w, int h, int t, int b) {
+    return "folder " + folder + note + "\nwidth " + std::to_string(w) + "\nheight " +
+           std::to_string(h) + "\ntone " + std::to_string(t) + "\nblur " + std::to_string(b) + "\n";
+}
+
+TEST(SettingsCommandTest, WithoutAFileShowsTheDefaultsAndWritesNothing) {
+    TempFolder temp;
+    HostResult result = Settings(temp.path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, Listing(temp.path(), " (no settings file: defaults)", 12, 12, 50, 1));
+    EXPECT_FALSE(FileExists(temp.path() + "tavrel.dat"));
+}
+
+TEST(SettingsCommandTest, WritesSixteenLittleEndianBytesKeepingValuesNotGiven) {
+    TempFolder temp;
+    std::string folder = temp.path() + "new/deeper";  // created, without its separator
+    HostResult first = Settings(folder, {"--width", "100", "--blur=0"});
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(ReadFileBytes(folder + "/tavrel.dat"),
+              (Bytes{100, 0, 0, 0, 12, 0, 0, 0, 50, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(first.out, Listing(folder + "/", "", 100, 12, 50, 0));
+
+    HostResult second = Settings(folder, {"--tone", "0", "--height", "1"});
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(ReadFileBytes(folder + "/tavrel.dat"),
+              (Bytes{100, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Settings(folder).out, Listing(folder + "/", "", 100, 1, 0, 0));
+    EXPECT_EQ(std::filesystem::directory_iterator(folder)->path().filename(), "tavrel.dat");
+}
+
+TEST(SettingsCommandTest, ShowsStoredValuesAsTheModuleWouldTakeThem) {
+    TempFolder temp;
+    struct Case {
+        Bytes file;
+        int w, h, t, b;
+    };
+    // Out of the dialog's bounds and negative values are taken as stored; a short file fills
+    // only its first bytes of a fresh record, the rest being zero.
+    for (const Case& c :
+         {Case{{0, 0, 0, 0, 7, 0, 0, 0, 0xFB, 0xFF, 0xFF, 0xFF, 0xF4, 1, 0, 0, 9}, 0, 7, -5, 500},
+          Case{{20, 0, 0, 0, 0x2C, 1}, 20, 300, 0, 0}, Case{{}, 0, 0, 0, 0}}) {
+        WriteFileBytes(temp.path() + "tavrel.dat", c.file);
+        EXPECT_EQ(Settings(temp.path()).out, Listing(temp.path(), "", c.w, c.h, c.t, c.b));
+    }
+}
+
+TEST(SettingsCommandTest, ChangingOneValueKeepsStoredValuesOutsideTheBounds) {
+    TempFolder temp;
+    WriteFileBytes(temp.path() + "tavrel.dat",
+                   {0, 0, 0, 0, 7, 0, 0, 0, 50, 0, 0, 0, 0xF4, 1, 0, 0, 1, 2, 3});
+    HostResult result = Settings(temp.path(), {"--tone", "9"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadFileBytes(temp.path() + "tavrel.dat"),
+              (Bytes{0, 0, 0, 0, 7, 0, 0, 0, 9, 0, 0, 0, 0xF4, 1, 0, 0}));
+}
+
+TEST(SettingsCommandTest, AValueOutOfBoundsLeavesTheFileAsItWas) {
+    TempFolder temp;
+    Bytes stored = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0};
+    WriteFileBytes(temp.path() + "tavrel.dat", stored);
+    HostResult result = Settings(temp.path(), {"--tone", "5", "--width", "101"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(ReadFileBytes(temp.path() + "tavrel.dat"), stored);
+}
+
+TEST(SettingsCommandTest, AFolderThatCannotBeMadeFailsNamingIt) {
+    TempFolder temp;
+    WriteFileBytes(temp.path() + "plain", {'x'});
+    HostResult result = Settings(temp.path() + "plain/sub", {"--tone", "5"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find(temp.path() + "plain"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+}
+
+TEST(SettingsCommandTest, AFolderOfExactly245BytesIsTaken) {
+    TempFolder temp;
+    std::string folder = temp.path();
+    while (folder.size() < 244)
+        folder += 'd';
+    ASSERT_EQ(folder.size(), 244u);  // 245 with the separator the host adds
+    HostResult result = Settings(folder, {"--blur", "2"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadFileBytes(folder + "/tavrel.dat").size(), 16u);
+}
+
+struct FolderCase {
+    const char* name;
+    std::vector<EnvSetting> env;  // "@" in a value stands for the test's folder
+    std::string expected;         // below the test's folder
+};
+
+class SettingsFolderTest : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(SettingsFolderTest, ChosenFromTheEnvironmentWithoutSettings) {
+    TempFolder temp;
+    HostRun run;
+    run.args = {"settings"};
+    for (EnvSetting setting : GetParam().env) {
+        if (!setting.value.empty() && setting.value[0] == '@') {
+            setting.value = temp.path() + setting.value.substr(1);
+        }
+        run.env.push_back(setting);
+    }
+    HostResult result = RunHost(run);
+    EXPECT_EQ(result.exitCode, 0) << Describe(run, result);
+    std::string line = "folder " + temp.path() + GetParam().expected + " ";
+    EXPECT_EQ(result.out.rfind(line, 0), 0u) << Describe(run, result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsFolderTest,
+    testing::Values(FolderCase{"XdgConfigHome",
+                               {{"XDG_CONFIG_HOME", "@xdg"}, {"HOME", "@home"}},
+                               "xdg/button/"},
+                    FolderCase{"HomeWhenXdgIsUnset",
+                               {{"XDG_CONFIG_HOME", "", true}, {"HOME", "@home"}},
+                               "home/.config/button/"},
+                    FolderCase{"HomeWhenXdgIsRelative",
+                               {{"XDG_CONFIG_HOME", "relative"}, {"HOME", "@home"}},
+                               "home/.config/button/"}),
+    [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+TEST(SettingsFolderTest, NoFolderAtAllIsAUsageError) {
+    HostRun run;
+    run.args = {"settings"};
+    run.env = {{"XDG_CONFIG_HOME", "", true}, {"HOME", "", true}};
+    HostResult result = RunHost(run);
+    EXPECT_EQ(result.exitCode, 2) << Describe(run, result);
+    EXPECT_NE(result.err.find("pass --settings DIR"), std::string::npos) << result.err;
+}
+
+}  // namespace

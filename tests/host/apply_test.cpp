@@ -47,6 +47,10 @@ struct InputCase {
     int channels;  // of the fixture written
 };
 
+void PrintTo(const InputCase& c, std::ostream* os) {
+    *os << c.name << ", " << c.channels << " channels";
+}
+
 class ReadFormatTest : public testing::TestWithParam<InputCase> {};
 
 // The fake module inverts what it is served, so the output must be the decoded input with its
@@ -83,6 +87,10 @@ struct OutputCase {
     int outChannels;  // as decoded back
     int tolerance;    // 0 for lossless formats
 };
+
+void PrintTo(const OutputCase& c, std::ostream* os) {
+    *os << "." << c.extension << " from " << c.inChannels << " channels";
+}
 
 class WriteFormatTest : public testing::TestWithParam<OutputCase> {};
 
@@ -238,6 +246,10 @@ struct FailureCase {
     std::string output;  // path below the test's folder
     const char* message;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OutputFailureTest : public testing::TestWithParam<FailureCase> {};
 

@@ -16,6 +16,10 @@ struct UsageCase {
     const char* message;            // a part of the error the user must see
 };
 
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::vector<std::string> InFolder(const std::vector<std::string>& args, const std::string& folder) {
     std::vector<std::string> out;
     for (const std::string& arg : args) {

@@ -107,6 +107,10 @@ struct FolderCase {
     std::string expected;         // below the test's folder
 };
 
+void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SettingsFolderTest : public testing::TestWithParam<FolderCase> {};
 
 TEST_P(SettingsFolderTest, ChosenFromTheEnvironmentWithoutSettings) {

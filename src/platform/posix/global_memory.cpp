@@ -8,6 +8,9 @@
 // Lock counts follow the platform: GlobalLock counts up on a movable block, GlobalUnlock counts
 // down and reports whether the block is still locked, and a fixed block has no count. A movable
 // block of 0 bytes is born discarded: it has a handle but GlobalLock gives null.
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -67,6 +70,19 @@ bool ShouldFailThisCall() {
     return --s_failAt == 0;
 }
 
+// Large blocks (a whole overlay) are asked to be backed by huge pages where the system has them:
+// a fresh block is faulted in page by page on first touch, and with 2 MiB pages that costs a few
+// hundred faults instead of tens of thousands. Only the 2 MiB-aligned part inside the block can
+// be advised; failure just leaves the ordinary pages.
+void AdviseHugePages(void* memory, SIZE_T bytes) {
+    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+    if (bytes < 2 * kHugePage) return;
+    auto start = reinterpret_cast<std::uintptr_t>(memory);
+    std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 extern "C" {
@@ -80,6 +96,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
     void* memory = (flags & GMEM_ZEROINIT) ? std::calloc(1, sizeof(BlockHeader) + bytes)
                                            : std::malloc(sizeof(BlockHeader) + bytes);
     if (memory == nullptr) return nullptr;
+    AdviseHugePages(memory, sizeof(BlockHeader) + bytes);
     auto* header = static_cast<BlockHeader*>(memory);
     header->size = bytes;
     header->flags = flags;

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds Release, runs the benchmarks and times button-host end to end against ImageMagick, then
+# prints one table. Usage: scripts/bench.sh [BUILD_DIR] (default build-bench).
+#
+# The benchmarks run FilterProc through the loaded native module against a pass-through host in the
+# same process; the end-to-end rows time `button-host apply` on a generated 4096 x 4096 PPM and
+# ImageMagick's `convert in.ppm -raise 12 out.ppm` on the same file, each run several times, best
+# time kept. ImageMagick is installed here if missing, for this comparison only.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-bench}
+runs=${BENCH_RUNS:-5}
+cd "$root"
+
+"$root/scripts/setup.sh"
+if ! command -v convert >/dev/null 2>&1 || ! convert -version 2>/dev/null | grep -q ImageMagick; then
+    echo "bench: installing imagemagick for the comparison" >&2
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq >/dev/null
+    $sudo apt-get install -y -qq imagemagick >/dev/null
+fi
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUTTON_TESTS=OFF >/dev/null
+ninja -C "$build" -j "$(nproc)" button button-bench button-host >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "bench: running the benchmarks (about a minute)" >&2
+"$build/bin/button-bench" --benchmark_format=json --benchmark_out="$work/bench.json" \
+    --benchmark_out_format=json --benchmark_min_time="${BENCH_MIN_TIME:-1}" >/dev/null
+
+echo "bench: timing button-host apply and ImageMagick on 4096 x 4096" >&2
+{ printf 'P6\n4096 4096\n255\n'; head -c $((4096 * 4096 * 3)) /dev/urandom; } >"$work/in.ppm"
+mkdir -p "$work/settings"  # empty: the module's defaults 12, 12, 50, 1
+best() {  # best wall time in seconds of running "$@" $runs times
+    local best_time=""
+    for _ in $(seq "$runs"); do
+        local start end
+        start=$(date +%s.%N)
+        "$@" >/dev/null 2>&1
+        end=$(date +%s.%N)
+        best_time=$(python3 -c "t=$end-$start; b='$best_time'; print(min(t, float(b)) if b else t)")
+    done
+    echo "$best_time"
+}
+host_time=$(best "$build/bin/button-host" apply "$work/in.ppm" -o "$work/out.ppm" \
+    --settings "$work/settings/" --force -q)
+magick_time=$(best convert "$work/in.ppm" -raise 12 "$work/magick.ppm")
+
+python3 - "$work/bench.json" "$host_time" "$magick_time" <<'PY'
+import json, sys
+
+report = json.load(open(sys.argv[1]))
+host, magick = float(sys.argv[2]), float(sys.argv[3])
+rows = {b["name"].replace("/manual_time", ""): b for b in report["benchmarks"]}
+goals = {"defaults_12_12_50_1": 5, "blur10_12_12_50_10": 10, "thick_100_100_100_10": 12}
+
+def ms(b):
+    return b["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
+
+print("%-46s %10s %9s %9s %8s" % ("case", "time ms", "x pass", "MP/s", "goal"))
+for size in (4096, 1024):
+    b = rows["PassThrough/%d" % size]
+    print("%-46s %10.2f %9s %9.0f %8s" % ("pass-through %d" % size, ms(b), "1.00", b["MP/s"], ""))
+    for name in ("defaults_12_12_50_1", "blur10_12_12_50_10", "thick_100_100_100_10",
+                 "tone0_12_12_0_0"):
+        b = rows["FilterRun/%s/%d" % (name, size)]
+        goal = "<= %d" % goals[name] if size == 4096 and name in goals else ""
+        print("%-46s %10.2f %9.2f %9.0f %8s" % ("FilterProc %s %d" % (name, size), ms(b),
+                                                 b["x_pass"], b["MP/s"], goal))
+print()
+print("%-46s %10s %20s" % ("smoothing, 10 passes, frame 12", "time ms", "ns per perimeter px"))
+for b in report["benchmarks"]:
+    if b["name"].startswith("Smoothing10Passes/"):
+        size = b["name"].split("/")[1]
+        print("%-46s %10.2f %20.1f" % ("%s x %s" % (size, size), ms(b), b["ns_per_perimeter_px"]))
+print()
+print("%-46s %10s" % ("end to end, 4096 x 4096 PPM -> PPM", "time ms"))
+print("%-46s %10.1f" % ("button-host apply (defaults)", host * 1e3))
+print("%-46s %10.1f" % ("convert in.ppm -raise 12 out.ppm", magick * 1e3))
+print("%-46s %10.2f %8s" % ("ratio button-host / ImageMagick", host / magick, "<= 0.5"))
+PY

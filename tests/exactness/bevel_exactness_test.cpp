@@ -2,7 +2,6 @@
 // sizes of 0 to 3, frames thicker than the image, negative values and the largest blur.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <climits>
 #include <random>
 #include <sstream>
@@ -10,7 +9,7 @@
 
 #include "overlay/bevel_overlay.h"
 #include "overlay/locked_block.h"
-#include "support/reference_bevel.h"
+#include "reference_overlay.h"
 
 namespace {
 
@@ -82,8 +81,6 @@ TEST(BevelExactness, FramesOnMediumImages) {
     }
 }
 
-// Frames of 2^31 - 1 steps: every step past the image's size draws nothing, so the reference is
-// given frames of just past the size instead of walking two thousand million empty steps.
 TEST(BevelExactness, ExtremeSettingsOnSmallImages) {
     const int kValues[] = {INT_MIN, -1, 0, 1, 2, INT_MAX};
     const int kSizes[][2] = {{7, 6}, {3, 3}, {1, 4}, {5, 1}};
@@ -91,29 +88,13 @@ TEST(BevelExactness, ExtremeSettingsOnSmallImages) {
         for (int frameHeight : kValues) {
             for (int blur : {INT_MIN, -1, 0, 1, 2, 12}) {
                 for (const auto& size : kSizes) {
-                    int past = size[0] + size[1] + 2;
-                    FilterSettings walked = {std::min(frameWidth, past),
-                                             std::min(frameHeight, past), 50, blur};
-                    ExpectLikeReference(size[0], size[1], {frameWidth, frameHeight, 50, blur},
-                                        ReferenceBevel(size[0], size[1], walked));
+                    FilterSettings settings = {frameWidth, frameHeight, 50, blur};
+                    ExpectLikeReference(size[0], size[1], settings,
+                                        ReferenceOverlay(size[0], size[1], settings));
                 }
             }
         }
     }
-}
-
-// The reference after as many passes as it takes until one more changes nothing.
-GreyRows SettledReference(int width, int height, FilterSettings settings, int* passes) {
-    settings.blur = 0;
-    GreyRows now = ReferenceBevel(width, height, settings);
-    for (;;) {
-        ++settings.blur;
-        GreyRows after = ReferenceBevel(width, height, settings);
-        if (after == now) break;
-        now = after;
-    }
-    *passes = settings.blur - 1;
-    return now;
 }
 
 // A blur of 2^31 - 1 from a settings file ends once the passes settle, with the pixels all those
@@ -123,19 +104,19 @@ TEST(BevelExactness, LargestBlurEndsWithTheSettledOverlay) {
         int width, height;
         FilterSettings settings;
     } kCases[] = {
-        {24, 20, {3, 3, 50, 0}},
-        {31, 17, {12, 12, 50, 0}},
-        {9, 40, {1, 5, 50, 0}},
+        {24, 20, {3, 3, 50, INT_MAX}},
+        {31, 17, {12, 12, 50, INT_MAX}},
+        {9, 40, {1, 5, 50, INT_MAX}},
     };
     for (const auto& c : kCases) {
         int passes = 0;
-        GreyRows settled = SettledReference(c.width, c.height, c.settings, &passes);
+        GreyRows settled = ReferenceOverlay(c.width, c.height, c.settings, &passes);
         EXPECT_GT(passes, 1) << Describe(c.width, c.height, c.settings);
-        FilterSettings settings = c.settings;
-        settings.blur = INT_MAX;
-        ExpectLikeReference(c.width, c.height, settings, settled);
-        settings.blur = passes + 3;
-        ExpectLikeReference(c.width, c.height, settings, settled);
+        EXPECT_LT(passes, INT_MAX) << Describe(c.width, c.height, c.settings);
+        ExpectLikeReference(c.width, c.height, c.settings, settled);
+        FilterSettings justPast = c.settings;
+        justPast.blur = passes + 3;
+        ExpectLikeReference(c.width, c.height, justPast, settled);
     }
 }
 

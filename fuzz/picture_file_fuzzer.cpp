@@ -1,0 +1,68 @@
+// picture_file_fuzzer: any file as a picture, through the host's decode path and on into a filter
+// run, as button-host takes it.
+//
+// The host reads the size from the header first and refuses what the module cannot take; then it
+// decodes, serves the rows and takes them back. A file that does not decode must be reported with
+// its name; one that does must give a size of at least one pixel, 1 to 4 channels, the size the
+// header promised (the host's refusal of large pictures depends on it), and a run that hands back
+// every row.
+#include <cstdint>
+#include <string>
+
+#include "filter_run.h"
+#include "image.h"
+#include "plugin/exports.h"
+#include "support/fuzz_check.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+// A header may promise a picture far larger than the file; decoding then takes memory in
+// proportion to the promise. Pictures above these sizes are left undecoded so that a fuzzing
+// process stays within its memory, and runs above the second stay quick.
+constexpr std::int64_t kMaxDecodedPixels = 1 << 22;
+constexpr std::int64_t kMaxFilteredPixels = 1 << 16;
+
+volatile unsigned s_touched;  // keeps the reads of the pixels below from being left out
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string& folder = ScratchFolder();
+    const std::string path = folder + "picture";
+    WriteWholeFile(path, data, size);
+
+    int headerWidth = 0, headerHeight = 0;
+    bool known = ReadImageSize(path, &headerWidth, &headerHeight);
+    if (known && !FitsModule(headerWidth, headerHeight)) return 0;
+    if (known && std::int64_t(headerWidth) * headerHeight > kMaxDecodedPixels) return 0;
+
+    Image image;
+    std::string error;
+    if (!ReadImage(path, &image, &error)) {
+        FUZZ_CHECK(image.pixels == nullptr, "a failed decode left pixels");
+        FUZZ_CHECK(error.find(path) == 0, "the message does not name the file: %s", error.c_str());
+        return 0;
+    }
+    FUZZ_CHECK(image.width > 0 && image.height > 0 && image.channels >= 1 && image.channels <= 4,
+               "decoded %d x %d with %d channels", image.width, image.height, image.channels);
+    FUZZ_CHECK(known && image.width == headerWidth && image.height == headerHeight,
+               "decoded %d x %d, the header said %d x %d (%s)", image.width, image.height,
+               headerWidth, headerHeight, known ? "read" : "unreadable");
+    // Every byte of the picture must be there: the sanitizer stops on the first one that is not.
+    std::size_t bytes = std::size_t(image.width) * image.height * image.channels;
+    for (std::size_t i = 0; i < bytes; i += 61)
+        s_touched += image.pixels[i];
+    s_touched += image.pixels[bytes - 1];
+
+    if (std::int64_t(image.width) * image.height <= kMaxFilteredPixels) {
+        HostModule module;
+        module.run = &FilterProc;
+        Progress progress;
+        FUZZ_CHECK(RunFilter(module, folder, &image, &progress, &error),
+                   "the run over %d x %d with %d channels failed: %s", image.width, image.height,
+                   image.channels, error.c_str());
+    }
+    FreeImage(&image);
+    return 0;
+}

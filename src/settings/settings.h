@@ -26,10 +26,13 @@ constexpr int kMaxSettingsFolderLength = 245;
 // when the folder text is too long to fit; 1 otherwise.
 int SettingsPath(const char* folder, char* path);
 
-// Fills g_settings from the folder's file, or with kDefaultSettings when it cannot be opened. A
-// file shorter than the record fills only its first bytes. Always returns 1.
+// Fills g_settings from the folder's file, or with kDefaultSettings when it cannot be opened (a
+// folder text too long for the path counts as such). A file shorter than the record fills only its
+// first bytes and leaves the rest as they were. Always returns 1; never creates the file.
 int LoadSettings(const char* folder);
 
 // Writes g_settings to the folder's file, creating or truncating it. Returns 1 when all 16 bytes
-// were written, 0 when the file could not be created or the write fell short.
+// were written; 0 when the folder text is too long (nothing is touched), when the file cannot be
+// created (a read-only file, a missing folder), or when the write falls short (the file is then
+// already truncated). The record is never changed.
 int SaveSettings(const char* folder);

@@ -61,22 +61,26 @@ void DrawEdges(OverlayBitmap* bitmap, int width, int height, int steps) {
 }
 
 // Where the drawing leaves one grey over a rectangle, when no two bands and no two edges overlap:
-// the inside between the edges and the bands, and the white and black bands between the edges
-// and clear of the bands' slanted ends. Thicker frames draw over their own steps; they get no
-// areas and are smoothed whole.
+// the inside between the edges and the bands, the white and black bands between the edges and
+// clear of the bands' slanted ends, and the light and dark edges over the rows where every step
+// of them reaches. Thicker frames draw over their own steps; they get no areas and are smoothed
+// whole.
 FlatAreas FlatAreasOfBevel(int width, int height, int frameWidth, int frameHeight) {
     FlatAreas flats = {};
     int bands = std::max(frameHeight, 0);
     int edges = std::max(frameWidth, 0);
     if (std::int64_t(bands) * 2 > height || std::int64_t(edges) * 2 > width) return flats;
     int bandSide = std::max(bands - 1, edges);
-    if (bands > 0) {
-        flats.area[flats.count++] = {bandSide, width - 1 - bandSide, 0, bands - 1, kTopBand};
-    }
     flats.area[flats.count++] = {edges, width - 1 - edges, bands, height - 1 - bands, kInside};
     if (bands > 0) {
+        flats.area[flats.count++] = {bandSide, width - 1 - bandSide, 0, bands - 1, kTopBand};
         flats.area[flats.count++] = {bandSide, width - 1 - bandSide, height - bands, height - 1,
                                      kBottomBand};
+    }
+    if (edges > 0) {
+        flats.area[flats.count++] = {0, edges - 1, edges - 1, height - edges, kLeftEdge};
+        flats.area[flats.count++] = {width - edges, width - 1, edges - 1, height - edges,
+                                     kRightEdge};
     }
     return flats;
 }

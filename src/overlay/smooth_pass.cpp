@@ -56,30 +56,69 @@ struct RowRun {
 
 constexpr RowRun kNoRun = {false, 0, -1, 0};
 
-// Widens a run known to hold grey over lo..hi as far as the slot's neighbours share it. The slot
-// must hold the row's new values from column 0 up to lo - 1 and from hi + 1 to width - 1.
-RowRun GrowRun(const BYTE* slot, int lo, int hi, int grey, int width) {
-    while (lo > 0 && Red(slot, lo - 1) == grey)
-        --lo;
-    while (hi < width - 1 && Red(slot, hi + 1) == grey)
-        ++hi;
-    return {true, lo, hi, grey};
+// What is known of one row after the pass: a run for each area the row lies in, by area.
+struct RowRuns {
+    RowRun of[kMaxFlatAreas];
+};
+
+bool HoldsRow(const FlatArea& area, int row) {
+    return area.top <= row && row <= area.bottom && area.left <= area.right;
 }
 
-int AreaOfRow(const FlatAreas* flats, int row) {
+// Widens a run known to hold grey over lo..hi as far as its neighbours within the area's columns
+// share it. The slot must hold the row's new values over the area's columns outside lo..hi.
+RowRun GrowRun(const BYTE* slot, int lo, int hi, const FlatArea& area) {
+    while (lo > area.left && Red(slot, lo - 1) == area.grey)
+        --lo;
+    while (hi < area.right && Red(slot, hi + 1) == area.grey)
+        ++hi;
+    return {true, lo, hi, area.grey};
+}
+
+// Rows 0 and height - 1 never change: they keep what their areas claim.
+RowRuns RunsOfUnchangedRow(const FlatAreas* flats, int row) {
+    RowRuns runs;
     for (int k = 0; k < flats->count; ++k) {
         const FlatArea& area = flats->area[k];
-        if (area.top <= row && row <= area.bottom && area.left <= area.right) return k;
+        runs.of[k] = HoldsRow(area, row) ? RowRun{true, area.left, area.right, area.grey} : kNoRun;
     }
-    return -1;
+    return runs;
 }
 
-// Rows 0 and height - 1 never change: they keep what their area claims.
-RowRun RunOfUnchangedRow(const FlatAreas* flats, int row) {
-    int k = AreaOfRow(flats, row);
-    if (k < 0) return kNoRun;
-    const FlatArea& area = flats->area[k];
-    return {true, area.left, area.right, area.grey};
+// A span a..b of the row where the row above (smoothed), the row itself and the row below all
+// hold the grey of area: its inner pixels keep that grey unless the left neighbour carries a
+// difference in.
+struct FlatSpan {
+    int a;
+    int b;
+    int area;
+};
+
+// The row's flat spans, from the left; they do not overlap since the areas do not.
+int FlatSpansOfRow(const FlatAreas* flats, const RowRuns& above, int row, FlatSpan* spans) {
+    int count = 0;
+    for (int k = 0; k < flats->count; ++k) {
+        const FlatArea& area = flats->area[k];
+        if (!HoldsRow(area, row) || row + 1 > area.bottom) continue;
+        // The row above may be flat through this area's run or through another area's of the
+        // same grey; the widest overlap serves.
+        FlatSpan best = {0, -1, k};
+        for (int j = 0; j < flats->count; ++j) {
+            const RowRun& run = above.of[j];
+            if (!run.valid || run.grey != area.grey) continue;
+            int a = std::max(area.left, run.lo);
+            int b = std::min(area.right, run.hi);
+            if (b - a > best.b - best.a) best = {a, b, k};
+        }
+        if (best.b - best.a < 2) continue;
+        int at = count++;
+        while (at > 0 && spans[at - 1].a > best.a) {
+            spans[at] = spans[at - 1];
+            --at;
+        }
+        spans[at] = best;
+    }
+    return count;
 }
 
 // Gathers, for one area, the runs of its rows after the pass into the largest rectangle they
@@ -106,23 +145,28 @@ void CloseBlock(AreaTracker* tracker, int lastRow, int grey) {
     }
 }
 
-void NoteRun(AreaTracker* trackers, const FlatAreas* flats, int row, const RowRun& run) {
-    int k = AreaOfRow(flats, row);
-    if (k < 0) return;
-    AreaTracker* tracker = &trackers[k];
-    int grey = flats->area[k].grey;
-    if (!run.valid || run.grey != grey) {
-        CloseBlock(tracker, row - 1, grey);
-        return;
-    }
-    if (tracker->open && std::max(tracker->lo, run.lo) > std::min(tracker->hi, run.hi)) {
-        CloseBlock(tracker, row - 1, grey);
-    }
-    if (!tracker->open) {
-        *tracker = {true, row, run.lo, run.hi, tracker->found, tracker->best, tracker->bestPixels};
-    } else {
-        tracker->lo = std::max(tracker->lo, run.lo);
-        tracker->hi = std::min(tracker->hi, run.hi);
+void NoteRuns(AreaTracker* trackers, const FlatAreas* flats, int row, const RowRuns& runs) {
+    for (int k = 0; k < flats->count; ++k) {
+        const FlatArea& area = flats->area[k];
+        if (!HoldsRow(area, row)) continue;
+        AreaTracker* tracker = &trackers[k];
+        const RowRun& run = runs.of[k];
+        if (!run.valid) {
+            CloseBlock(tracker, row - 1, area.grey);
+            continue;
+        }
+        if (tracker->open && std::max(tracker->lo, run.lo) > std::min(tracker->hi, run.hi)) {
+            CloseBlock(tracker, row - 1, area.grey);
+        }
+        if (!tracker->open) {
+            tracker->open = true;
+            tracker->top = row;
+            tracker->lo = run.lo;
+            tracker->hi = run.hi;
+        } else {
+            tracker->lo = std::max(tracker->lo, run.lo);
+            tracker->hi = std::min(tracker->hi, run.hi);
+        }
     }
 }
 
@@ -131,6 +175,67 @@ void ReadRows(const OverlayBitmap* bitmap, int row, int first, int last, BYTE* p
     ReadDibSpan(bitmap, row - 1, first, last, previous + 3 * first);
     ReadDibSpan(bitmap, row, first, last, current + 3 * first);
     ReadDibSpan(bitmap, row + 1, first, last, next + 3 * first);
+}
+
+// Smooths one inner row around its flat spans: computes the stretches between them from the
+// slots, follows into each span the difference its left neighbour carries, and writes back only
+// what it computed. Returns 1 when a pixel changed; runs receives what is known after the pass.
+int SmoothRowAroundSpans(OverlayBitmap* bitmap, BYTE* previous, BYTE* current, BYTE* next,
+                         int width, int row, const FlatAreas* flats, const FlatSpan* spans,
+                         int count, RowRuns* runs) {
+    // Stretch s runs from first[s] to last[s]: before the first span, between spans, after the
+    // last one. Each is read with one column on either side.
+    int first[kMaxFlatAreas + 1];
+    int last[kMaxFlatAreas + 1];
+    for (int s = 0; s <= count; ++s) {
+        first[s] = s == 0 ? 1 : spans[s - 1].b;
+        last[s] = s == count ? width - 2 : spans[s].a;
+        ReadRows(bitmap, row, first[s] - 1, last[s] + 1, previous, current, next);
+    }
+    int changed = 0;
+    int cascadeEnd[kMaxFlatAreas];
+    for (int s = 0; s <= count; ++s) {
+        changed |= SmoothRun(previous, current, next, first[s], last[s]);
+        if (s == count) break;
+        // Inside the span only the left neighbour can differ from grey; follow it until the
+        // mean rounds back to grey, after which every pixel up to b - 1 keeps grey.
+        const FlatSpan& span = spans[s];
+        int grey = flats->area[span.area].grey;
+        int left = Red(current, span.a);
+        int x = span.a + 1;
+        for (; x <= span.b - 1 && left != grey; ++x) {
+            int value = (8 * grey + left + 4) / 9;
+            SetGrey(current, x, value);
+            changed |= value != grey;
+            left = value;
+        }
+        cascadeEnd[s] = x - 1;
+    }
+    for (int s = 0; s <= count; ++s) {
+        int to = s == count ? width - 2 : cascadeEnd[s];
+        if (to >= first[s]) WriteDibSpan(bitmap, row, first[s], to, current + 3 * first[s]);
+    }
+
+    *runs = RowRuns();
+    for (int s = 0; s < count; ++s) {
+        const FlatSpan& span = spans[s];
+        if (cascadeEnd[s] + 1 <= span.b - 1) {
+            runs->of[span.area] =
+                GrowRun(current, cascadeEnd[s] + 1, span.b - 1, flats->area[span.area]);
+        }
+    }
+    // An area of the row without a span was computed whole: look for its grey at its middle.
+    for (int k = 0; k < flats->count; ++k) {
+        const FlatArea& area = flats->area[k];
+        if (!HoldsRow(area, row) || runs->of[k].valid) continue;
+        bool spanned = false;
+        for (int s = 0; s < count; ++s)
+            spanned |= spans[s].area == k;
+        if (spanned) continue;
+        int middle = area.left + (area.right - area.left) / 2;
+        if (Red(current, middle) == area.grey) runs->of[k] = GrowRun(current, middle, middle, area);
+    }
+    return changed;
 }
 
 }  // namespace
@@ -152,54 +257,18 @@ int SmoothPassAroundFlats(OverlayBitmap* bitmap, BYTE* previous, BYTE* current, 
 
     AreaTracker trackers[kMaxFlatAreas] = {};
     int changed = 0;
-    RowRun above = RunOfUnchangedRow(flats, 0);
-    NoteRun(trackers, flats, 0, above);
+    RowRuns above = RunsOfUnchangedRow(flats, 0);
+    NoteRuns(trackers, flats, 0, above);
     for (int i = 1; i <= height - 2; ++i) {
-        int k = AreaOfRow(flats, i);
-        const FlatArea* area = k < 0 ? nullptr : &flats->area[k];
-        // The span a..b where the row above (smoothed), this row and the row below share one grey.
-        int a = 0;
-        int b = -1;
-        if (area != nullptr && i + 1 <= area->bottom && above.valid && above.grey == area->grey) {
-            a = std::max(area->left, above.lo);
-            b = std::min(area->right, above.hi);
-        }
-        RowRun run = kNoRun;
-        if (b - a >= 2) {
-            int grey = area->grey;
-            ReadRows(bitmap, i, 0, a + 1, previous, current, next);
-            ReadRows(bitmap, i, b - 1, width - 1, previous, current, next);
-            changed |= SmoothRun(previous, current, next, 1, a);
-            // Inside the span only the left neighbour can differ from grey; follow it until the
-            // mean rounds back to grey, after which every pixel up to b - 1 keeps grey.
-            int left = Red(current, a);
-            int x = a + 1;
-            for (; x <= b - 1 && left != grey; ++x) {
-                int value = (8 * grey + left + 4) / 9;
-                SetGrey(current, x, value);
-                changed |= value != grey;
-                left = value;
-            }
-            int end = x - 1;
-            changed |= SmoothRun(previous, current, next, b, width - 2);
-            if (end >= 1) WriteDibSpan(bitmap, i, 1, end, current + 3);
-            WriteDibSpan(bitmap, i, b, width - 2, current + 3 * b);
-            if (end + 1 <= b - 1) run = GrowRun(current, end + 1, b - 1, grey, width);
-        } else {
-            ReadRows(bitmap, i, 0, width - 1, previous, current, next);
-            changed |= SmoothRun(previous, current, next, 1, width - 2);
-            WriteDibSpan(bitmap, i, 0, width - 1, current);
-            if (area != nullptr) {
-                int middle = area->left + (area->right - area->left) / 2;
-                if (Red(current, middle) == area->grey) {
-                    run = GrowRun(current, middle, middle, area->grey, width);
-                }
-            }
-        }
-        NoteRun(trackers, flats, i, run);
-        above = run;
+        FlatSpan spans[kMaxFlatAreas];
+        int count = FlatSpansOfRow(flats, above, i, spans);
+        RowRuns runs;
+        changed |= SmoothRowAroundSpans(bitmap, previous, current, next, width, i, flats, spans,
+                                        count, &runs);
+        NoteRuns(trackers, flats, i, runs);
+        above = runs;
     }
-    NoteRun(trackers, flats, height - 1, RunOfUnchangedRow(flats, height - 1));
+    NoteRuns(trackers, flats, height - 1, RunsOfUnchangedRow(flats, height - 1));
 
     for (int k = 0; k < flats->count; ++k) {
         CloseBlock(&trackers[k], flats->area[k].bottom, flats->area[k].grey);

@@ -26,8 +26,8 @@ struct FlatArea {
     int grey;
 };
 
-// At most this many areas, listed from the top; no two share a row.
-constexpr int kMaxFlatAreas = 3;
+// At most this many areas; no two share a pixel.
+constexpr int kMaxFlatAreas = 5;
 struct FlatAreas {
     int count;
     FlatArea area[kMaxFlatAreas];
@@ -35,7 +35,7 @@ struct FlatAreas {
 
 // The pass of SmoothPass, for a bitmap whose every pixel is grey and whose flats hold what they
 // claim. Pixels inside the flats that provably keep their value are neither read nor written.
-// On return flats holds areas that are still flat after the pass (each within its old one).
+// On return flats holds areas that are still flat after the pass, each within its old one.
 // Returns 1 when some pixel changed, 0 when the pass left the bitmap as it was: every further pass
 // would then change nothing either.
 int SmoothPassAroundFlats(OverlayBitmap* bitmap, BYTE* previous, BYTE* current, BYTE* next,

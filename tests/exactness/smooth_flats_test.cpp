@@ -13,12 +13,16 @@
 
 namespace {
 
-// One grey overlay with up to three row-disjoint flat areas, the pixels around them either
-// close to the area's grey (long trails of small differences) or anything at all.
+// One grey overlay with up to five flat areas that share no pixel, the pixels around them either
+// close to the areas' grey (long trails of small differences) or anything at all.
 struct Planted {
     GreyRows rows;
     FlatAreas flats;
 };
+
+bool Overlap(const FlatArea& a, const FlatArea& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
 
 Planted Plant(std::mt19937& random) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
@@ -33,20 +37,35 @@ Planted Plant(std::mt19937& random) {
             value = std::min(255, std::max(0, base + pick(-spread, spread)));
     }
     planted.flats.count = 0;
-    int row = 0;
-    while (planted.flats.count < kMaxFlatAreas && row < height) {
-        // Often right below the area before, so that a row's area and the row above differ.
-        int top = pick(0, 1) == 0 ? row : pick(row, height - 1);
-        int bottom = pick(top, std::min(height - 1, top + pick(0, height)));
-        int left = pick(0, width - 1);
-        int right = pick(left, width - 1);
-        int grey = pick(0, 2) == 0 ? pick(0, 255) : base;
-        for (int y = top; y <= bottom; ++y) {
-            for (int x = left; x <= right; ++x)
-                planted.rows[y][x] = grey;
+    int wanted = pick(1, kMaxFlatAreas);
+    for (int attempt = 0; attempt < 40 && planted.flats.count < wanted; ++attempt) {
+        FlatArea area;
+        area.top = pick(0, height - 1);
+        area.bottom = pick(area.top, height - 1);
+        area.left = pick(0, width - 1);
+        area.right = pick(area.left, width - 1);
+        if (planted.flats.count > 0 && pick(0, 1) == 0) {
+            // Right beside or right below an area before, so that neighbouring spans of a row,
+            // or a row and the row above, belong to different areas.
+            const FlatArea& before = planted.flats.area[pick(0, planted.flats.count - 1)];
+            if (pick(0, 1) == 0 && before.right + 1 < width) {
+                area.left = before.right + 1;
+                area.right = pick(area.left, width - 1);
+            } else if (before.bottom + 1 < height) {
+                area.top = before.bottom + 1;
+                area.bottom = pick(area.top, height - 1);
+            }
         }
-        planted.flats.area[planted.flats.count++] = {left, right, top, bottom, grey};
-        row = bottom + 1;
+        area.grey = pick(0, 2) == 0 ? pick(0, 255) : base;
+        bool free = true;
+        for (int k = 0; k < planted.flats.count; ++k)
+            free = free && !Overlap(area, planted.flats.area[k]);
+        if (!free) continue;
+        for (int y = area.top; y <= area.bottom; ++y) {
+            for (int x = area.left; x <= area.right; ++x)
+                planted.rows[y][x] = area.grey;
+        }
+        planted.flats.area[planted.flats.count++] = area;
     }
     return planted;
 }
@@ -82,7 +101,7 @@ std::string AreaBreach(const GreyRows& rows, const FlatAreas& flats) {
 
 TEST(SmoothAroundFlats, GivesTheWholePassPixelsOnPlantedAreas) {
     std::mt19937 random(7);
-    for (int n = 0; n < 300; ++n) {
+    for (int n = 0; n < 400; ++n) {
         Planted planted = Plant(random);
         OverlayBitmap* whole = OverlayFromRows(planted.rows);
         OverlayBitmap* around = OverlayFromRows(planted.rows);

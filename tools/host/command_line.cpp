@@ -32,7 +32,7 @@ constexpr unsigned kOnSettings = 1u << static_cast<int>(Command::kSettings);
 constexpr unsigned kOnOptions = 1u << static_cast<int>(Command::kOptions);
 constexpr unsigned kOnAll = kOnTitle | kOnApply | kOnSettings | kOnOptions;
 
-struct OptionSpec {
+struct OptionEntry {
     const char* longName;  // without "--"
     char shortName;        // 0 when none
     bool takesValue;
@@ -40,7 +40,7 @@ struct OptionSpec {
     Option option;
 };
 
-const OptionSpec kOptions[] = {
+const OptionEntry kOptions[] = {
     {"output", 'o', true, kOnApply, kOutput},
     {"out-dir", 0, true, kOnApply, kOutDir},
     {"settings", 0, true, kOnApply | kOnSettings | kOnOptions, kSettingsDir},
@@ -96,12 +96,12 @@ bool BoundedValue(const std::string& name, const std::string& text, int low, int
     return true;
 }
 
-const OptionSpec* FindOption(const std::string& argument, std::string* inlineValue,
-                             bool* hasInline) {
+const OptionEntry* FindOption(const std::string& argument, std::string* inlineValue,
+                              bool* hasInline) {
     *hasInline = false;
     if (argument.size() == 2 && argument[0] == '-' && argument[1] != '-') {
-        for (const OptionSpec& spec : kOptions) {
-            if (spec.shortName == argument[1]) return &spec;
+        for (const OptionEntry& entry : kOptions) {
+            if (entry.shortName == argument[1]) return &entry;
         }
         return nullptr;
     }
@@ -113,15 +113,15 @@ const OptionSpec* FindOption(const std::string& argument, std::string* inlineVal
         *hasInline = true;
         name.resize(equals);
     }
-    for (const OptionSpec& spec : kOptions) {
-        if (name == spec.longName) return &spec;
+    for (const OptionEntry& entry : kOptions) {
+        if (name == entry.longName) return &entry;
     }
     return nullptr;
 }
 
-bool TakeOption(const OptionSpec& spec, const std::string& value, CommandLine* line,
+bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine* line,
                 std::string* error) {
-    switch (spec.option) {
+    switch (entry.option) {
         case kOutput:
             line->output = value;
             break;
@@ -149,17 +149,17 @@ bool TakeOption(const OptionSpec& spec, const std::string& value, CommandLine* l
         case kHeightOption:
         case kToneOption:
         case kBlurOption: {
-            int index = spec.option - kWidthOption;
+            int index = entry.option - kWidthOption;
             const SettingBound& bound = kSettingBounds[index];
             line->valueGiven[index] = true;
             return BoundedValue(bound.name, value, bound.low, bound.high, &line->value[index],
                                 error);
         }
     }
-    if ((spec.option == kOutput || spec.option == kOutDir || spec.option == kSettingsDir ||
-         spec.option == kModule) &&
+    if ((entry.option == kOutput || entry.option == kOutDir || entry.option == kSettingsDir ||
+         entry.option == kModule) &&
         value.empty()) {
-        *error = std::string("--") + spec.longName + " needs a value";
+        *error = std::string("--") + entry.longName + " needs a value";
         return false;
     }
     return true;
@@ -211,27 +211,27 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
         }
         std::string value;
         bool hasInline = false;
-        const OptionSpec* spec = FindOption(argument, &value, &hasInline);
-        if (spec == nullptr) {
+        const OptionEntry* entry = FindOption(argument, &value, &hasInline);
+        if (entry == nullptr) {
             *error = "unknown option " + argument;
             return false;
         }
-        if ((spec->commands & commandBit) == 0) {
-            *error =
-                "--" + std::string(spec->longName) + " is not an option of " + CommandText(command);
+        if ((entry->commands & commandBit) == 0) {
+            *error = "--" + std::string(entry->longName) + " is not an option of " +
+                     CommandText(command);
             return false;
         }
-        if (spec->takesValue && !hasInline) {
+        if (entry->takesValue && !hasInline) {
             if (i + 1 >= argc) {
                 *error = argument + " needs a value";
                 return false;
             }
             value = argv[++i];
-        } else if (!spec->takesValue && hasInline) {
-            *error = "--" + std::string(spec->longName) + " takes no value";
+        } else if (!entry->takesValue && hasInline) {
+            *error = "--" + std::string(entry->longName) + " takes no value";
             return false;
         }
-        if (!TakeOption(*spec, value, line, error)) return false;
+        if (!TakeOption(*entry, value, line, error)) return false;
         if (line->command == Command::kHelp) return true;
     }
     return true;

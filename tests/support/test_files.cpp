@@ -38,7 +38,10 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() {
     std::error_code ignored;
+    // Make read-only entries removable again, but never through a link: a test may leave a link
+    // to a device, whose permissions are not ours to change.
     for (auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
+        if (entry.is_symlink(ignored)) continue;
         fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
     fs::remove_all(path_, ignored);

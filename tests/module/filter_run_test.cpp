@@ -182,6 +182,22 @@ TEST_F(FilterRun, RefusedSizesEndTheRunBeforeAnyAllocationOrRowCall) {
     }
 }
 
+// A width past (2^31 - 1 - 31) / 24 gives the overlay a stride that 32 bits cannot hold, even when
+// the row buffer would fit and the height is 0. Such a run once took a row buffer of up to 2 GiB
+// before the overlay refused the width.
+TEST_F(FilterRun, WidthsTooWideForAnOverlayRowAreRefusedBeforeTheRowBufferIsTaken) {
+    WriteSettingsFile(folder_.path(), 12, 12, 50, 1);
+    const ImageSize sizes[] = {{89478485, 0}, {89478485, 1}, {334758912, 0}, {357913924, 7}};
+    for (const ImageSize& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        ServeImage(1, {});
+        int before = AllocationCalls();
+        EXPECT_EQ(RunFilter(module_, size, folder_.path()), 0);
+        EXPECT_EQ(AllocationCalls(), before) << "allocations tried";
+        EXPECT_TRUE(Host().calls.empty()) << Host().calls.size() << " row calls";
+    }
+}
+
 // Tones a settings file can hold but the dialog never sets: the weight leaves 0 to 100 and the
 // products leave 32 bits; the low 8 bits of each quotient are what reaches the host.
 TEST_F(FilterRun, ExtremeTonesGiveTheLowBitsOfTheWideMix) {

@@ -1,14 +1,23 @@
 // blend_row.cpp: the per-pixel mix of the overlay into the image.
 //
-// Tone comes from the settings file unchecked, so the weight and the products are computed in 64
-// bits: for tones from 0 to 100 they give exactly what 32 bits would, and for any other tone
-// they stay defined instead of overflowing. Only the low 8 bits of each quotient are kept.
+// Tone comes from the settings file unchecked. For the tones the options dialog gives, 0 to 100,
+// every weight lies in 0..100 and every product fits 16 bits, so pixels are mixed in blocks by
+// loops the compiler turns into vector code, and blocks whose overlay is mid-grey (weight 0: the
+// source comes back as it was) are copied. Any other tone takes the plain per-pixel formula in 64
+// bits, where the products stay defined. Only the low 8 bits of each quotient are kept.
 #include "plugin/blend_row.h"
 
 #include <cstdint>
+#include <cstring>
 
-void BlendRow(BYTE* result, const BYTE* source, int width, int tone) {
-    for (int x = 0; x < width; ++x) {
+namespace {
+
+// Pixels handled together; the locals they need stay small and fixed.
+constexpr int kBlockPixels = 32;
+constexpr int kBlockBytes = 3 * kBlockPixels;
+
+void BlendPixelsAnyTone(BYTE* result, const BYTE* source, int pixels, int tone) {
+    for (int x = 0; x < pixels; ++x) {
         BYTE* o = result + 3 * x;
         const BYTE* s = source + 3 * x;
         std::int64_t distance = 128 - o[0];
@@ -18,6 +27,52 @@ void BlendRow(BYTE* result, const BYTE* source, int width, int tone) {
         for (int k = 0; k < 3; ++k) {
             std::int64_t mixed = (o[k] * weight + s[k] * (100 - weight)) / 100;
             o[k] = static_cast<BYTE>(mixed & 0xFF);
+        }
+    }
+}
+
+// Whether every byte of the block lies in 127..129: then each pixel's weight is 0.
+bool IsMidGrey(const BYTE* overlay, int bytes) {
+    unsigned outside = 0;
+    for (int i = 0; i < bytes; ++i)
+        outside |= static_cast<BYTE>(overlay[i] - 127) > 2;
+    return outside == 0;
+}
+
+// Mixes a block with tone 0..100: weights from the table, then each byte alike.
+void BlendBlock(BYTE* result, const BYTE* source, int pixels, const BYTE* weightOf) {
+    BYTE weight[kBlockBytes];
+    for (int x = 0; x < pixels; ++x)
+        weight[3 * x] = weight[3 * x + 1] = weight[3 * x + 2] = weightOf[result[3 * x]];
+    for (int i = 0; i < 3 * pixels; ++i) {
+        unsigned mixed = result[i] * unsigned(weight[i]) + source[i] * (100u - weight[i]);
+        result[i] = static_cast<BYTE>(std::uint16_t(mixed) / 100u);
+    }
+}
+
+}  // namespace
+
+void BlendRow(BYTE* result, const BYTE* source, int width, int tone) {
+    if (tone < 0 || tone > 100) {
+        BlendPixelsAnyTone(result, source, width, tone);
+        return;
+    }
+    if (tone == 0) {
+        if (width > 0) std::memcpy(result, source, 3 * std::size_t(width));
+        return;
+    }
+    // (|128 - v| * tone) / 128 for every overlay value v; never above the tone.
+    BYTE weightOf[256];
+    for (int v = 0; v < 256; ++v)
+        weightOf[v] = static_cast<BYTE>((v < 128 ? 128 - v : v - 128) * tone / 128);
+    for (int x = 0; x < width; x += kBlockPixels) {
+        int pixels = width - x < kBlockPixels ? width - x : kBlockPixels;
+        BYTE* o = result + 3 * x;
+        const BYTE* s = source + 3 * x;
+        if (pixels == kBlockPixels && IsMidGrey(o, kBlockBytes)) {
+            std::memcpy(o, s, kBlockBytes);
+        } else {
+            BlendBlock(o, s, pixels, weightOf);
         }
     }
 }

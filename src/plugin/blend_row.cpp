@@ -2,9 +2,10 @@
 //
 // Tone comes from the settings file unchecked. For the tones the options dialog gives, 0 to 100,
 // every weight lies in 0..100 and every product fits 16 bits, so pixels are mixed in blocks by
-// loops the compiler turns into vector code, and blocks whose overlay is mid-grey (weight 0: the
-// source comes back as it was) are copied. Any other tone takes the plain per-pixel formula in 64
-// bits, where the products stay defined. Only the low 8 bits of each quotient are kept.
+// loops the compiler turns into vector code. Any other tone takes the plain per-pixel formula in
+// 64 bits, where the products stay defined. Either way a block whose overlay weighs nothing (the
+// mid-grey inside of the bevel) is copied from the source as it came. Only the low 8 bits of each
+// quotient are kept.
 #include "plugin/blend_row.h"
 
 #include <cstdint>
@@ -50,11 +51,38 @@ void BlendBlock(BYTE* result, const BYTE* source, int pixels, const BYTE* weight
     }
 }
 
+// Whether every byte of the block is 128: then each pixel's weight is 0 whatever the tone.
+bool IsExactGrey(const BYTE* overlay, int bytes) {
+    unsigned outside = 0;
+    for (int i = 0; i < bytes; ++i)
+        outside |= overlay[i] != 128;
+    return outside == 0;
+}
+
+// Tones beyond 0 to 100: blocks whose weights are all 0 are still copied, the rest mixed pixel by
+// pixel. 127 and 129 weigh 0 only while |tone| < 128.
+void BlendRowAnyTone(BYTE* result, const BYTE* source, int width, int tone) {
+    bool nearGreyWeighsNothing = tone > -128 && tone < 128;
+    for (int x = 0; x < width; x += kBlockPixels) {
+        int pixels = width - x < kBlockPixels ? width - x : kBlockPixels;
+        BYTE* o = result + 3 * x;
+        const BYTE* s = source + 3 * x;
+        bool weighsNothing =
+            pixels == kBlockPixels &&
+            (nearGreyWeighsNothing ? IsMidGrey(o, kBlockBytes) : IsExactGrey(o, kBlockBytes));
+        if (weighsNothing) {
+            std::memcpy(o, s, kBlockBytes);
+        } else {
+            BlendPixelsAnyTone(o, s, pixels, tone);
+        }
+    }
+}
+
 }  // namespace
 
 void BlendRow(BYTE* result, const BYTE* source, int width, int tone) {
     if (tone < 0 || tone > 100) {
-        BlendPixelsAnyTone(result, source, width, tone);
+        BlendRowAnyTone(result, source, width, tone);
         return;
     }
     if (tone == 0) {

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Opens the real options dialog of the Windows module under Wine on a virtual display and saves a
+# picture of it, with the default settings, as docs/dialog.png.
+# Usage: scripts/screenshot.sh [BUILD_DIR]   (default build-screenshot, a Windows build)
+#
+# The picture is taken in a Wine prefix of its own inside the build folder, so nothing the tests
+# use is touched. The dialog is opened by tests/dialog/snapshot_host.cpp, which reports the
+# dialog's rectangle once it is painted and cancels it a few seconds later.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+take() {  # on the virtual display: open the dialog, wait for its report, grab it
+    local build=$1 folder=$2 winfolder=$3
+    local report=$folder/report.txt
+    # Booted on the virtual display, or the desktop would have none. The server and the services
+    # that booting starts would otherwise hold this script's streams open.
+    mkdir -p "$WINEPREFIX"
+    wineserver -p </dev/null >/dev/null 2>&1 || true
+    wineboot </dev/null >/dev/null 2>&1 || true
+    # With no window manager on the display, Wine draws the caption and frame itself only when
+    # told that nobody else will.
+    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f \
+        </dev/null >/dev/null 2>&1 || true
+    /usr/lib/wine/wine64 "$build/bin/snapshot_host.exe" "$winfolder" 6 </dev/null >"$report" 2>&1 &
+    local host=$!
+    for _ in $(seq 100); do
+        grep -q '^ready' "$report" 2>/dev/null && break
+        sleep 0.1
+    done
+    local word left top right bottom
+    # Wine writes the program's lines with carriage returns.
+    read -r word left top right bottom < <(tr -d '\r' <"$report") || true
+    if [ "${word:-}" != ready ]; then
+        echo "screenshot: the dialog did not come up" >&2
+        cat "$report" >&2
+        return 1
+    fi
+    import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage \
+        "$root/docs/dialog.png"
+    wait "$host"
+}
+# xvfb-run starts the grab through this same script, as exported functions do not survive sh.
+if [ "${1:-}" = --take ]; then
+    shift
+    take "$@"
+    exit
+fi
+
+build=${1:-build-screenshot}
+
+# What this script needs beyond the build's own packages.
+need=()
+command -v import >/dev/null || need+=(imagemagick)
+command -v xvfb-run >/dev/null || need+=(xvfb xauth)
+if [ ${#need[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq >/dev/null
+    $sudo apt-get install -y -qq "${need[@]}" >/dev/null
+fi
+
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+        -DCMAKE_BUILD_TYPE=Release >"$build.configure.log" 2>&1
+fi
+cmake --build "$build" --target button snapshot_host
+
+build=$(cd "$build" && pwd)
+export WINEPREFIX="$build/screenshot-prefix" WINEDEBUG=-all
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"; wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
+# Wine sees the Linux root as drive Z:, and the host passes folders ending with a separator.
+winfolder="Z:$(printf '%s' "$folder" | tr / '\\')\\"
+
+mkdir -p docs
+xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/screenshot.sh" --take "$build" "$folder" "$winfolder"
+echo "screenshot: saved docs/dialog.png"

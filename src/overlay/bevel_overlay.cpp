@@ -5,9 +5,11 @@
 // white row before the black one, from the outside in), then the edges (per row the light pixel
 // before the dark one), then the smoothing passes.
 //
-// The smoothing is told where the drawing left flat areas (the inside and the middle of the bands)
-// so that it spends its work along the frame only, and the passes stop once one changes nothing:
-// from then on every pass would leave the same pixels, however large blur is.
+// The smoothing is told where the drawing left flat areas (the inside, the middle of the bands and
+// of the edges) so that it spends its work along the frame only; each pass hands the next the
+// tiles it changed, so that later passes work only where things still change; and the passes stop
+// once one changes nothing: from then on every pass would leave the same pixels, however large
+// blur is.
 #include "overlay/bevel_overlay.h"
 
 #include <algorithm>
@@ -111,8 +113,11 @@ OverlayBitmap* BuildBevelOverlay(int width, int height) {
     DrawEdges(bitmap, width, height, g_settings.frameWidth);
     FlatAreas flats =
         FlatAreasOfBevel(width, height, g_settings.frameWidth, g_settings.frameHeight);
+    ChangedTiles tiles = NoChangesKnown(width, height);
     for (int pass = 0; pass < g_settings.blur; ++pass) {
-        if (!SmoothPassAroundFlats(bitmap, slot0, slot1, slot2, width, height, &flats)) break;
+        if (!SmoothPassAroundFlats(bitmap, slot0, slot1, slot2, width, height, &flats, &tiles)) {
+            break;
+        }
     }
 
     FreeLockedBlock(scratch);

@@ -1,11 +1,18 @@
-// smooth_pass.cpp: the 3 x 3 rounded-mean pass over the overlay, whole or around flat areas.
+// smooth_pass.cpp: the 3 x 3 rounded-mean pass over the overlay, whole or where it can change.
 //
-// Both forms compute each pixel the same way, in SmoothRun. The flat-aware form rests on one fact:
-// a pixel whose nine inputs all equal its value keeps it, since (9v + 4) / 9 = v. In a row whose
-// row above (already smoothed), own row and row below are known to hold one grey over a span, the
-// pixels of the span keep it, except that the smoothed left neighbour may carry a difference in
-// from the left. That difference is followed pixel by pixel until it dies out; the rest of the
-// span is skipped, neither read nor written.
+// Both forms compute each pixel the same way, in SmoothRun. The second leaves alone what provably
+// keeps its value, by two facts about the pass.
+//
+// Flat areas: a pixel whose nine inputs all equal its value keeps it, since (9v + 4) / 9 = v. In a
+// row whose row above (already smoothed), own row and row below hold one grey over a span, the
+// span's inner pixels keep it, except that the smoothed left neighbour may carry a difference in
+// from the left. That difference is followed pixel by pixel until it dies out.
+//
+// Unchanged inputs: the pass is a fixed function of a pixel's inputs (left neighbour and row above
+// as smoothed in this pass, itself and its right neighbour and the row below as the last pass left
+// them). A pixel none of whose inputs changed since the last pass gets what the last pass gave it.
+// Which tiles each pass changed is kept, so a pass computes only near the last pass's changes and
+// its own, which after the first few passes of a large blur are a small part of the image.
 #include "overlay/smooth_pass.h"
 
 #include <algorithm>
@@ -23,10 +30,14 @@ int Red(const BYTE* slot, int x) {
 
 // Smooths pixels first..last of the current row in place (1 <= first, last <= width - 2). The
 // slots must hold columns first - 1 to last + 1; current's column first - 1 holds its smoothed
-// value already. Returns 1 when a red byte changed.
-int SmoothRun(const BYTE* previous, BYTE* current, const BYTE* next, int first, int last) {
+// value already. Returns 1 when a red byte changed; the first and last columns that changed go to
+// firstChanged and lastChanged when given.
+int SmoothRun(const BYTE* previous, BYTE* current, const BYTE* next, int first, int last,
+              int* firstChanged = nullptr, int* lastChanged = nullptr) {
     if (first > last) return 0;
     int changed = 0;
+    int firstColumn = last + 1;
+    int lastColumn = first - 1;
     // Sums of the rows above and below per column, rolled along with the row's own values.
     int left = Red(current, first - 1);
     int columnA = Red(previous, first - 1) + Red(next, first - 1);
@@ -36,13 +47,19 @@ int SmoothRun(const BYTE* previous, BYTE* current, const BYTE* next, int first, 
         int right = Red(current, x + 1);
         int columnC = Red(previous, x + 1) + Red(next, x + 1);
         int value = (columnA + columnB + columnC + left + middle + right + 4) / 9;
-        changed |= value != middle;
+        if (value != middle) {
+            firstColumn = std::min(firstColumn, x);
+            lastColumn = x;
+            changed = 1;
+        }
         SetGrey(current, x, value);
         left = value;
         columnA = columnB;
         columnB = columnC;
         middle = right;
     }
+    if (changed && firstChanged != nullptr) *firstChanged = firstColumn;
+    if (changed && lastChanged != nullptr) *lastChanged = lastColumn;
     return changed;
 }
 
@@ -63,16 +80,6 @@ struct RowRuns {
 
 bool HoldsRow(const FlatArea& area, int row) {
     return area.top <= row && row <= area.bottom && area.left <= area.right;
-}
-
-// Widens a run known to hold grey over lo..hi as far as its neighbours within the area's columns
-// share it. The slot must hold the row's new values over the area's columns outside lo..hi.
-RowRun GrowRun(const BYTE* slot, int lo, int hi, const FlatArea& area) {
-    while (lo > area.left && Red(slot, lo - 1) == area.grey)
-        --lo;
-    while (hi < area.right && Red(slot, hi + 1) == area.grey)
-        ++hi;
-    return {true, lo, hi, area.grey};
 }
 
 // Rows 0 and height - 1 never change: they keep what their areas claim.
@@ -155,7 +162,10 @@ void NoteRuns(AreaTracker* trackers, const FlatAreas* flats, int row, const RowR
             CloseBlock(tracker, row - 1, area.grey);
             continue;
         }
-        if (tracker->open && std::max(tracker->lo, run.lo) > std::min(tracker->hi, run.hi)) {
+        // A row that would leave the block less than half as wide starts a block of its own.
+        if (tracker->open &&
+            2 * (std::min(tracker->hi, run.hi) - std::max(tracker->lo, run.lo) + 1) <
+                tracker->hi - tracker->lo + 1) {
             CloseBlock(tracker, row - 1, area.grey);
         }
         if (!tracker->open) {
@@ -177,63 +187,218 @@ void ReadRows(const OverlayBitmap* bitmap, int row, int first, int last, BYTE* p
     ReadDibSpan(bitmap, row + 1, first, last, next + 3 * first);
 }
 
-// Smooths one inner row around its flat spans: computes the stretches between them from the
-// slots, follows into each span the difference its left neighbour carries, and writes back only
-// what it computed. Returns 1 when a pixel changed; runs receives what is known after the pass.
-int SmoothRowAroundSpans(OverlayBitmap* bitmap, BYTE* previous, BYTE* current, BYTE* next,
-                         int width, int row, const FlatAreas* flats, const FlatSpan* spans,
-                         int count, RowRuns* runs) {
-    // Stretch s runs from first[s] to last[s]: before the first span, between spans, after the
-    // last one. Each is read with one column on either side.
-    int first[kMaxFlatAreas + 1];
-    int last[kMaxFlatAreas + 1];
-    for (int s = 0; s <= count; ++s) {
-        first[s] = s == 0 ? 1 : spans[s - 1].b;
-        last[s] = s == count ? width - 2 : spans[s].a;
-        ReadRows(bitmap, row, first[s] - 1, last[s] + 1, previous, current, next);
+// Columns first..last of a row, inclusive.
+struct Stretch {
+    int lo;
+    int hi;
+};
+
+constexpr int kMaxStretches = kTileGrid + kMaxFlatAreas + 1;
+
+// The inner columns of a row whose inputs may have changed since the last pass computed them,
+// apart from the left neighbour's: near the tiles that the last pass changed in this row's and the
+// next row's tiles, or that this pass changed in the row above's. Everything when nothing is known.
+int StretchesNearChanges(const ChangedTiles* tiles, int row, int width, Stretch* stretches) {
+    if (!tiles->known) {
+        stretches[0] = {1, width - 2};
+        return 1;
     }
-    int changed = 0;
-    int cascadeEnd[kMaxFlatAreas];
-    for (int s = 0; s <= count; ++s) {
-        changed |= SmoothRun(previous, current, next, first[s], last[s]);
-        if (s == count) break;
-        // Inside the span only the left neighbour can differ from grey; follow it until the
-        // mean rounds back to grey, after which every pixel up to b - 1 keeps grey.
-        const FlatSpan& span = spans[s];
-        int grey = flats->area[span.area].grey;
-        int left = Red(current, span.a);
-        int x = span.a + 1;
-        for (; x <= span.b - 1 && left != grey; ++x) {
-            int value = (8 * grey + left + 4) / 9;
-            SetGrey(current, x, value);
-            changed |= value != grey;
-            left = value;
+    int tileHeight = tiles->tileHeight;
+    std::uint64_t bits = tiles->lastPass[row / tileHeight] |
+                         tiles->lastPass[(row + 1) / tileHeight] |
+                         tiles->thisPass[(row - 1) / tileHeight];
+    int count = 0;
+    while (bits != 0) {
+        int t = __builtin_ctzll(bits);
+        bits &= bits - 1;
+        // A pixel reads one column on either side of its own.
+        int lo = std::max(t * tiles->tileWidth - 1, 1);
+        int hi = std::min((t + 1) * tiles->tileWidth, width - 2);
+        if (lo > hi) continue;
+        if (count > 0 && lo <= stretches[count - 1].hi + 1) {
+            stretches[count - 1].hi = hi;
+        } else {
+            stretches[count++] = {lo, hi};
         }
-        cascadeEnd[s] = x - 1;
     }
-    for (int s = 0; s <= count; ++s) {
-        int to = s == count ? width - 2 : cascadeEnd[s];
-        if (to >= first[s]) WriteDibSpan(bitmap, row, first[s], to, current + 3 * first[s]);
+    return count;
+}
+
+// The stretches less the inner columns a + 1..b - 1 of each flat span; both lists are sorted.
+int WithoutSpanInners(const Stretch* in, int count, const FlatSpan* spans, int spanCount,
+                      Stretch* out) {
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        int from = in[i].lo;
+        for (int s = 0; s < spanCount && from <= in[i].hi; ++s) {
+            int innerLo = spans[s].a + 1;
+            int innerHi = spans[s].b - 1;
+            if (innerHi < from || innerLo > in[i].hi) continue;
+            if (innerLo > from) out[n++] = {from, innerLo - 1};
+            from = std::max(from, innerHi + 1);
+        }
+        if (from <= in[i].hi) out[n++] = {from, in[i].hi};
     }
+    return n;
+}
+
+void MarkChanged(ChangedTiles* tiles, int row, int first, int last) {
+    std::uint64_t& word = tiles->thisPass[row / tiles->tileHeight];
+    for (int t = first / tiles->tileWidth; t <= last / tiles->tileWidth; ++t)
+        word |= std::uint64_t(1) << t;
+}
+
+// The stretch of an area's columns in a row that still holds the area's grey after the pass
+// around the area's middle column: pixels not computed kept the grey the area claims, computed
+// ones are looked at as they come, from the left.
+struct GreyGap {
+    int middle;
+    int lo;
+    int hi;
+    bool middleOther;
+};
+
+GreyGap GapOf(const FlatArea& area) {
+    return {area.left + (area.right - area.left) / 2, area.left, area.right, false};
+}
+
+void NoteOther(GreyGap* gap, int column) {
+    if (column < gap->middle) {
+        gap->lo = column + 1;
+    } else if (column == gap->middle) {
+        gap->middleOther = true;
+    } else if (column <= gap->hi) {
+        gap->hi = column - 1;
+    }
+}
+
+// Where the row's slots hold what they should: prev and next as they stand in the bitmap, current
+// as smoothed so far. Each is valid over one stretch of columns ending at its end; a read beyond
+// the end starts a new stretch.
+struct SlotFill {
+    int rowsEnd;
+    int currentEnd;
+};
+
+void FillSlots(const OverlayBitmap* bitmap, int row, int first, int last, BYTE* previous,
+               BYTE* current, BYTE* next, SlotFill* fill) {
+    int from = fill->rowsEnd < first ? first : fill->rowsEnd + 1;
+    if (from <= last) {
+        ReadDibSpan(bitmap, row - 1, from, last, previous + 3 * from);
+        ReadDibSpan(bitmap, row + 1, from, last, next + 3 * from);
+        fill->rowsEnd = last;
+    }
+    from = fill->currentEnd < first ? first : fill->currentEnd + 1;
+    if (from <= last) {
+        ReadDibSpan(bitmap, row, from, last, current + 3 * from);
+        fill->currentEnd = last;
+    }
+}
+
+// Writes back the computed columns of a row, joining neighbouring ones into one span.
+struct PendingWrite {
+    int lo;
+    int hi;
+};
+
+void Flush(OverlayBitmap* bitmap, int row, const BYTE* current, PendingWrite* pending) {
+    if (pending->lo <= pending->hi) {
+        WriteDibSpan(bitmap, row, pending->lo, pending->hi, current + 3 * pending->lo);
+    }
+    *pending = {0, -1};
+}
+
+void Written(OverlayBitmap* bitmap, int row, const BYTE* current, PendingWrite* pending, int lo,
+             int hi) {
+    if (pending->lo <= pending->hi && lo == pending->hi + 1) {
+        pending->hi = hi;
+        return;
+    }
+    Flush(bitmap, row, current, pending);
+    *pending = {lo, hi};
+}
+
+// Smooths one inner row where it can change: the stretches near changes less the flat spans'
+// inner columns, and onward from any computed pixel that changed, since its right neighbour then
+// has a changed input. Inside a flat span that difference is followed by the span's own
+// arithmetic, without reading. Returns 1 when a pixel changed; runs receives, for each area of the
+// row, the columns that still hold its grey.
+int SmoothRowWhereItCanChange(OverlayBitmap* bitmap, BYTE* previous, BYTE* current, BYTE* next,
+                              int width, int row, const FlatAreas* flats, const FlatSpan* spans,
+                              int spanCount, ChangedTiles* tiles, RowRuns* runs) {
+    Stretch near[kTileGrid + 1];
+    int nearCount = StretchesNearChanges(tiles, row, width, near);
+    Stretch stretches[kMaxStretches];
+    int count = WithoutSpanInners(near, nearCount, spans, spanCount, stretches);
+
+    GreyGap gaps[kMaxFlatAreas];
+    for (int k = 0; k < kMaxFlatAreas; ++k)
+        gaps[k] = GapOf(flats->area[k]);
+    auto noteComputed = [&](int first, int last) {
+        for (int k = 0; k < flats->count; ++k) {
+            const FlatArea& area = flats->area[k];
+            if (!HoldsRow(area, row)) continue;
+            for (int x = std::max(first, area.left); x <= std::min(last, area.right); ++x) {
+                if (Red(current, x) != area.grey) NoteOther(&gaps[k], x);
+            }
+        }
+    };
+
+    SlotFill fill = {-1, -1};
+    PendingWrite pending = {0, -1};
+    int changed = 0;
+    bool leftChanged = false;
+    int s = 0;  // the first stretch not yet behind x
+    int span = 0;
+    for (int x = 1; x <= width - 2;) {
+        while (s < count && stretches[s].hi < x)
+            ++s;
+        bool inStretch = s < count && stretches[s].lo <= x;
+        if (!leftChanged && !inStretch) {
+            if (s == count) break;
+            x = stretches[s].lo;
+            continue;
+        }
+        while (span < spanCount && spans[span].b - 1 < x)
+            ++span;
+        if (span < spanCount && spans[span].a + 1 <= x) {
+            // A flat span's inner pixel, reached only with a changed left neighbour: every other
+            // input holds the span's grey.
+            int grey = flats->area[spans[span].area].grey;
+            int value = (8 * grey + Red(current, x - 1) + 4) / 9;
+            SetGrey(current, x, value);
+            fill.currentEnd = std::max(fill.currentEnd, x);
+            leftChanged = value != grey;
+            if (leftChanged) {
+                changed = 1;
+                MarkChanged(tiles, row, x, x);
+                NoteOther(&gaps[spans[span].area], x);
+            }
+            Written(bitmap, row, current, &pending, x, x);
+            ++x;
+            continue;
+        }
+        int last = inStretch ? stretches[s].hi : x;
+        FillSlots(bitmap, row, x - 1, last + 1, previous, current, next, &fill);
+        int before = Red(current, last);
+        int first = 0;
+        int lastChanged = 0;
+        if (SmoothRun(previous, current, next, x, last, &first, &lastChanged)) {
+            changed = 1;
+            MarkChanged(tiles, row, first, lastChanged);
+        }
+        noteComputed(x, last);
+        Written(bitmap, row, current, &pending, x, last);
+        leftChanged = Red(current, last) != before;
+        x = last + 1;
+    }
+    Flush(bitmap, row, current, &pending);
 
     *runs = RowRuns();
-    for (int s = 0; s < count; ++s) {
-        const FlatSpan& span = spans[s];
-        if (cascadeEnd[s] + 1 <= span.b - 1) {
-            runs->of[span.area] =
-                GrowRun(current, cascadeEnd[s] + 1, span.b - 1, flats->area[span.area]);
-        }
-    }
-    // An area of the row without a span was computed whole: look for its grey at its middle.
     for (int k = 0; k < flats->count; ++k) {
         const FlatArea& area = flats->area[k];
-        if (!HoldsRow(area, row) || runs->of[k].valid) continue;
-        bool spanned = false;
-        for (int s = 0; s < count; ++s)
-            spanned |= spans[s].area == k;
-        if (spanned) continue;
-        int middle = area.left + (area.right - area.left) / 2;
-        if (Red(current, middle) == area.grey) runs->of[k] = GrowRun(current, middle, middle, area);
+        if (!HoldsRow(area, row) || gaps[k].middleOther) continue;
+        runs->of[k] = {true, gaps[k].lo, gaps[k].hi, area.grey};
     }
     return changed;
 }
@@ -250,10 +415,23 @@ int SmoothPass(OverlayBitmap* bitmap, BYTE* previous, BYTE* current, BYTE* next,
     return 1;
 }
 
+ChangedTiles NoChangesKnown(int width, int height) {
+    ChangedTiles tiles = {};
+    tiles.tileWidth =
+        int(std::max<std::int64_t>(1, (std::int64_t(width) + kTileGrid - 1) / kTileGrid));
+    tiles.tileHeight =
+        int(std::max<std::int64_t>(1, (std::int64_t(height) + kTileGrid - 1) / kTileGrid));
+    return tiles;
+}
+
 int SmoothPassAroundFlats(OverlayBitmap* bitmap, BYTE* previous, BYTE* current, BYTE* next,
-                          int width, int height, FlatAreas* flats) {
+                          int width, int height, FlatAreas* flats, ChangedTiles* tiles) {
     // Too small for any inner pixel: rows would be read and written back as they were.
-    if (height <= 2 || width <= 2) return 0;
+    if (height <= 2 || width <= 2) {
+        *tiles = NoChangesKnown(width, height);
+        tiles->known = 1;
+        return 0;
+    }
 
     AreaTracker trackers[kMaxFlatAreas] = {};
     int changed = 0;
@@ -263,8 +441,8 @@ int SmoothPassAroundFlats(OverlayBitmap* bitmap, BYTE* previous, BYTE* current, 
         FlatSpan spans[kMaxFlatAreas];
         int count = FlatSpansOfRow(flats, above, i, spans);
         RowRuns runs;
-        changed |= SmoothRowAroundSpans(bitmap, previous, current, next, width, i, flats, spans,
-                                        count, &runs);
+        changed |= SmoothRowWhereItCanChange(bitmap, previous, current, next, width, i, flats,
+                                             spans, count, tiles, &runs);
         NoteRuns(trackers, flats, i, runs);
         above = runs;
     }
@@ -274,5 +452,10 @@ int SmoothPassAroundFlats(OverlayBitmap* bitmap, BYTE* previous, BYTE* current, 
         CloseBlock(&trackers[k], flats->area[k].bottom, flats->area[k].grey);
         flats->area[k] = trackers[k].found ? trackers[k].best : FlatArea{0, -1, 0, -1, 0};
     }
+    for (int r = 0; r < kTileGrid; ++r) {
+        tiles->lastPass[r] = tiles->thisPass[r];
+        tiles->thisPass[r] = 0;
+    }
+    tiles->known = 1;
     return changed;
 }

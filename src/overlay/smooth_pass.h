@@ -1,11 +1,14 @@
 // smooth_pass.h: one smoothing pass over the overlay, in place.
 //
 // Two forms of the same pass. SmoothPass works on any bitmap and touches every inner row whole.
-// SmoothPassAroundFlats gives the same pixels on a grey overlay but leaves alone the parts of rows
-// that provably keep their value: a pixel whose nine inputs all equal its own value keeps it. On
-// the bevel overlay that is everything but a ring along the frame, so the pass costs in proportion
-// to the frame, not to the image.
+// SmoothPassAroundFlats gives the same pixels on a grey overlay but leaves alone the pixels that
+// provably keep their value: one whose nine inputs all equal its own value, and one none of whose
+// inputs changed since the pass before computed it. On the bevel overlay the first is everything
+// but a ring along the frame, so a pass costs in proportion to the frame, not to the image; the
+// second keeps the many passes of a large blur to the few places still changing.
 #pragma once
+
+#include <cstdint>
 
 #include "overlay/overlay_bitmap.h"
 
@@ -33,10 +36,26 @@ struct FlatAreas {
     FlatArea area[kMaxFlatAreas];
 };
 
+// Which tiles of the overlay the last pass changed: the overlay is cut into at most
+// kTileGrid x kTileGrid tiles of tileWidth x tileHeight pixels, one bit per tile.
+constexpr int kTileGrid = 64;
+struct ChangedTiles {
+    int known;  // 0 before the first pass: any pixel may change
+    int tileWidth;
+    int tileHeight;
+    std::uint64_t lastPass[kTileGrid];  // bit t of word r: tile (t, r) changed in the last pass
+    std::uint64_t thisPass[kTileGrid];
+};
+
+// Nothing known yet, for a bitmap of width x height.
+ChangedTiles NoChangesKnown(int width, int height);
+
 // The pass of SmoothPass, for a bitmap whose every pixel is grey and whose flats hold what they
-// claim. Pixels inside the flats that provably keep their value are neither read nor written.
-// On return flats holds areas that are still flat after the pass, each within its old one.
-// Returns 1 when some pixel changed, 0 when the pass left the bitmap as it was: every further pass
-// would then change nothing either.
+// claim. A pixel is neither read nor written where it provably keeps its value: inside a flat
+// area, or where none of its inputs changed since the last pass computed it (tiles tell which
+// changed; they must describe the last pass of this function over this bitmap, nothing else having
+// changed it since). On return flats holds areas that are still flat after the pass, each within
+// its old one, and tiles what this pass changed. Returns 1 when some pixel changed, 0 when the
+// pass left the bitmap as it was: every further pass would then change nothing either.
 int SmoothPassAroundFlats(OverlayBitmap* bitmap, BYTE* previous, BYTE* current, BYTE* next,
-                          int width, int height, FlatAreas* flats);
+                          int width, int height, FlatAreas* flats, ChangedTiles* tiles);

@@ -10,6 +10,7 @@
 #include "overlay/bevel_overlay.h"
 #include "overlay/locked_block.h"
 #include "reference_overlay.h"
+#include "support/reference_bevel.h"
 
 namespace {
 
@@ -78,6 +79,16 @@ TEST(BevelExactness, FramesOnMediumImages) {
     for (const FilterSettings& settings : kSettings) {
         ExpectLikeReference(120, 100, settings);
         ExpectLikeReference(101, 121, settings);
+    }
+}
+
+// Many passes on images large enough for the passes to skip tiles of several pixels each, and for
+// the flat areas to wear away while the passes go on.
+TEST(BevelExactness, ManyPassesOnLargerImages) {
+    const FilterSettings kSettings[] = {{12, 12, 50, 30}, {3, 30, 50, 25}, {1, 1, 50, 40}};
+    for (const FilterSettings& settings : kSettings) {
+        ExpectLikeReference(200, 160, settings, ReferenceBevel(200, 160, settings));
+        ExpectLikeReference(257, 97, settings, ReferenceBevel(257, 97, settings));
     }
 }
 

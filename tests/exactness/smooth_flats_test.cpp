@@ -112,10 +112,11 @@ TEST(SmoothAroundFlats, GivesTheWholePassPixelsOnPlantedAreas) {
         BYTE* s1 = &slots[3 * width];
         BYTE* s2 = &slots[6 * width];
         FlatAreas flats = planted.flats;
+        ChangedTiles tiles = NoChangesKnown(width, height);
         for (int pass = 1; pass <= 6; ++pass) {
             GreyRows before = RowsOf(whole);
             SmoothPass(whole, s0, s1, s2, width, height);
-            int changed = SmoothPassAroundFlats(around, s0, s1, s2, width, height, &flats);
+            int changed = SmoothPassAroundFlats(around, s0, s1, s2, width, height, &flats, &tiles);
             GreyRows expected = RowsOf(whole);
             GreyRows got = RowsOf(around);
             ASSERT_EQ(got, expected) << Describe(planted, pass);
@@ -138,8 +139,10 @@ TEST(SmoothAroundFlats, FollowsADifferenceIntoTheArea) {
     OverlayBitmap* around = OverlayFromRows(rows);
     std::vector<BYTE> slots(9 * 12 + 100);
     FlatAreas flats = {1, {{1, 11, 0, 4, 128}}};
+    ChangedTiles tiles = NoChangesKnown(12, 5);
     SmoothPass(whole, &slots[0], &slots[36], &slots[72], 12, 5);
-    EXPECT_EQ(SmoothPassAroundFlats(around, &slots[0], &slots[36], &slots[72], 12, 5, &flats), 1);
+    EXPECT_EQ(
+        SmoothPassAroundFlats(around, &slots[0], &slots[36], &slots[72], 12, 5, &flats, &tiles), 1);
     GreyRows expected = RowsOf(whole);
     EXPECT_NE(expected[2][2], 128) << "the fixture must carry the difference past column 1";
     EXPECT_EQ(RowsOf(around), expected);
@@ -153,8 +156,13 @@ TEST(SmoothAroundFlats, ReportsAPassThatChangesNothing) {
     std::vector<BYTE> slots(9 * 9 + 100);
     FlatAreas covered = {1, {{0, 8, 0, 5, 77}}};
     FlatAreas none = {0, {}};
-    EXPECT_EQ(SmoothPassAroundFlats(bitmap, &slots[0], &slots[27], &slots[54], 9, 6, &covered), 0);
-    EXPECT_EQ(SmoothPassAroundFlats(bitmap, &slots[0], &slots[27], &slots[54], 9, 6, &none), 0);
+    ChangedTiles tiles = NoChangesKnown(9, 6);
+    EXPECT_EQ(
+        SmoothPassAroundFlats(bitmap, &slots[0], &slots[27], &slots[54], 9, 6, &covered, &tiles),
+        0);
+    tiles = NoChangesKnown(9, 6);
+    EXPECT_EQ(SmoothPassAroundFlats(bitmap, &slots[0], &slots[27], &slots[54], 9, 6, &none, &tiles),
+              0);
     EXPECT_EQ(RowsOf(bitmap), rows);
     FreeLockedBlock(bitmap);
 }

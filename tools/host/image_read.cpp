@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "decoder_guards.h"
 #include "file_system.h"
 #include "image.h"
 #include "stb_image.h"
@@ -10,6 +11,12 @@ bool ReadImage(const std::string& path, Image* image, std::string* error) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         *error = path + ": cannot open: " + ErrorText(errno);
+        return false;
+    }
+    std::string reason;
+    if (!SafeToDecode(file, &reason)) {
+        std::fclose(file);
+        *error = path + ": not a picture this program reads (" + reason + ")";
         return false;
     }
     int width = 0, height = 0, channels = 0;
@@ -26,6 +33,12 @@ bool ReadImage(const std::string& path, Image* image, std::string* error) {
         }
         return false;
     }
+    // A header may give a side of 0, and the decoder hands back such a picture as if it were one.
+    if (width == 0 || height == 0) {
+        stbi_image_free(pixels);
+        *error = path + ": not a picture this program reads (it has no pixels)";
+        return false;
+    }
     image->width = width;
     image->height = height;
     image->channels = channels;
@@ -37,6 +50,11 @@ bool ReadImageSize(const std::string& path, int* width, int* height) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
     int channels = 0;
+    std::string reason;
+    if (!HeaderSafeToRead(file, &reason)) {
+        std::fclose(file);
+        return false;
+    }
     bool known = stbi_info_from_file(file, width, height, &channels) != 0;
     std::fclose(file);
     return known;

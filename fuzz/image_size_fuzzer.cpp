@@ -7,6 +7,7 @@
 // must go through every row. Sizes that fit but would take this process more memory or time than a
 // fuzzing run affords are folded down, and so is a smoothing count whose sweeps would; everything
 // else reaches the module as the bytes give it.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr std::int64_t kMaxBytes = 1 << 20;       // the three blocks together
-constexpr std::int64_t kMaxPixelSteps = 1 << 15;  // pixels times (passes + 1)
+constexpr std::int64_t kMaxPixelSteps = 1 << 15;  // (width + 1) * height * (passes + 1)
 constexpr std::int32_t kFoldedSide = 131;
 
 std::int64_t Stride(std::int64_t width) {
@@ -52,13 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                ReadInt32(data, size, 16, 50), ReadInt32(data, size, 20, 1)};
 
     bool fits = SizesFit(width, height);
-    if (fits && BytesNeeded(width, height) > kMaxBytes) {
+    // Every row costs a row call each way and a pass over its pixels, also when it has none.
+    auto work = [&] { return (std::int64_t(width) + 1) * height; };
+    if (fits && (BytesNeeded(width, height) > kMaxBytes || work() > kMaxPixelSteps)) {
         width %= kFoldedSide;
         height %= kFoldedSide;
     }
-    std::int64_t pixels = fits ? std::int64_t(width) * height : 0;
-    if (settings.blur > 0 && pixels * (std::int64_t(settings.blur) + 1) > kMaxPixelSteps) {
-        settings.blur = static_cast<std::int32_t>(settings.blur % (kMaxPixelSteps / (pixels + 1)));
+    std::int64_t rowWork = fits ? work() : 0;
+    if (settings.blur > 0 && rowWork * (std::int64_t(settings.blur) + 1) > kMaxPixelSteps) {
+        std::int64_t passes = std::max<std::int64_t>(1, kMaxPixelSteps / (rowWork + 1));
+        settings.blur = static_cast<std::int32_t>(settings.blur % passes);
     }
 
     const std::string& folder = ScratchFolder();

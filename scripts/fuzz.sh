@@ -30,8 +30,10 @@ for program in "$dir"/bin/*_fuzzer; do
     work=$dir/fuzzing/$name
     rm -rf "$work/findings" "$work/log"
     mkdir -p "$work/corpus" "$work/findings"
+    # A picture's header may ask the decoder to reserve up to 2 GiB, which it gives back once it
+    # finds the file short; that reservation is no finding, memory actually used beyond 2 GiB is.
     "$program" "$work/corpus" "fuzz/corpus/$name" -max_total_time="$seconds" -timeout=10 \
-        -rss_limit_mb=2048 -max_len="${max_len[$name]:-4096}" -print_final_stats=1 \
+        -rss_limit_mb=2048 -malloc_limit_mb=4096 -max_len="${max_len[$name]:-4096}" -print_final_stats=1 \
         -artifact_prefix="$work/findings/" >"$work/log" 2>&1 &
     pid[$name]=$!
     names+=("$name")

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <climits>
 
 #include "overlay/bevel_overlay.h"
 #include "overlay/locked_block.h"
@@ -64,6 +65,15 @@ BENCHMARK(BM_BuildOverlay)
     ->Args({1024, 0})
     ->Args({4096, 0})
     ->Args({4096, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A settings file may hold a blur of 2^31 - 1: the passes run until one changes nothing.
+BENCHMARK(BM_BuildOverlay)
+    ->Name("BuildOverlayLargestBlur")
+    ->Args({1024, INT_MAX})
+    ->Args({4096, INT_MAX})
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

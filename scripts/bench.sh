@@ -79,6 +79,13 @@ for b in report["benchmarks"]:
         size = b["name"].split("/")[1]
         print("%-46s %10.2f %20.1f" % ("%s x %s" % (size, size), ms(b), b["ns_per_perimeter_px"]))
 print()
+print("%-46s %10s" % ("overlay build alone, frame 12", "time ms"))
+for b in report["benchmarks"]:
+    if b["name"].startswith("BuildOverlay"):
+        parts = b["name"].replace("/manual_time", "").split("/")
+        blur = "2^31 - 1" if parts[2] == "2147483647" else parts[2]
+        print("%-46s %10.2f" % ("%s x %s, blur %s" % (parts[1], parts[1], blur), ms(b)))
+print()
 print("%-46s %10s" % ("end to end, 4096 x 4096 PPM -> PPM", "time ms"))
 print("%-46s %10.1f" % ("button-host apply (defaults)", host * 1e3))
 print("%-46s %10.1f" % ("convert in.ppm -raise 12 out.ppm", magick * 1e3))

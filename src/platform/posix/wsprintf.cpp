@@ -40,41 +40,42 @@ extern "C" int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
             continue;
         }
         // The conversion is rebuilt for the C library without its size prefix.
-        char spec[32] = "%";
+        char piecePattern[32] = "%";
         int at = 1;
         ++p;
         while ((*p == '-' || *p == '0' || *p == '#') && at < 8)
-            spec[at++] = *p++;
+            piecePattern[at++] = *p++;
         while (*p >= '0' && *p <= '9' && at < 16)
-            spec[at++] = *p++;
+            piecePattern[at++] = *p++;
         if (*p == '.') {
-            spec[at++] = *p++;
+            piecePattern[at++] = *p++;
             while (*p >= '0' && *p <= '9' && at < 24)
-                spec[at++] = *p++;
+                piecePattern[at++] = *p++;
         }
         while (*p == 'h' || *p == 'l')
             ++p;
         char conversion = *p;
         if (conversion == 0) break;
         ++p;
-        spec[at++] = conversion;
-        spec[at] = 0;
+        piecePattern[at++] = conversion;
+        piecePattern[at] = 0;
         char piece[kOutputLimit];
         int written = 0;
         switch (conversion) {
             case 'd':
             case 'i':
             case 'c':
-                written = std::snprintf(piece, sizeof piece, spec, va_arg(args, int));
+                written = std::snprintf(piece, sizeof piece, piecePattern, va_arg(args, int));
                 break;
             case 'u':
             case 'x':
             case 'X':
-                written = std::snprintf(piece, sizeof piece, spec, va_arg(args, unsigned int));
+                written =
+                    std::snprintf(piece, sizeof piece, piecePattern, va_arg(args, unsigned int));
                 break;
             case 's': {
                 const char* text = va_arg(args, const char*);
-                written = std::snprintf(piece, sizeof piece, spec, text ? text : "(null)");
+                written = std::snprintf(piece, sizeof piece, piecePattern, text ? text : "(null)");
                 break;
             }
             default:

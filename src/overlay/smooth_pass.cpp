@@ -326,10 +326,10 @@ void Written(OverlayBitmap* bitmap, int row, const BYTE* current, PendingWrite* 
 int SmoothRowWhereItCanChange(OverlayBitmap* bitmap, BYTE* previous, BYTE* current, BYTE* next,
                               int width, int row, const FlatAreas* flats, const FlatSpan* spans,
                               int spanCount, ChangedTiles* tiles, RowRuns* runs) {
-    Stretch near[kTileGrid + 1];
-    int nearCount = StretchesNearChanges(tiles, row, width, near);
+    Stretch nearChanges[kTileGrid + 1];
+    int nearCount = StretchesNearChanges(tiles, row, width, nearChanges);
     Stretch stretches[kMaxStretches];
-    int count = WithoutSpanInners(near, nearCount, spans, spanCount, stretches);
+    int count = WithoutSpanInners(nearChanges, nearCount, spans, spanCount, stretches);
 
     GreyGap gaps[kMaxFlatAreas];
     for (int k = 0; k < kMaxFlatAreas; ++k)

@@ -63,213 +63,11 @@ int SmoothRun(const BYTE* previous, BYTE* current, const BYTE* next, int first, 
     return changed;
 }
 
-// Columns lo..hi of a row just smoothed hold grey (valid false: nothing known).
-struct RowRun {
-    bool valid;
-    int lo;
-    int hi;
-    int grey;
-};
-
-constexpr RowRun kNoRun = {false, 0, -1, 0};
-
-// What is known of one row after the pass: a run for each area the row lies in, by area.
-struct RowRuns {
-    RowRun of[kMaxFlatAreas];
-};
-
-bool HoldsRow(const FlatArea& area, int row) {
-    return area.top <= row && row <= area.bottom && area.left <= area.right;
-}
-
-// Rows 0 and height - 1 never change: they keep what their areas claim.
-RowRuns RunsOfUnchangedRow(const FlatAreas* flats, int row) {
-    RowRuns runs;
-    for (int k = 0; k < flats->count; ++k) {
-        const FlatArea& area = flats->area[k];
-        runs.of[k] = HoldsRow(area, row) ? RowRun{true, area.left, area.right, area.grey} : kNoRun;
-    }
-    return runs;
-}
-
-// A span a..b of the row where the row above (smoothed), the row itself and the row below all
-// hold the grey of area: its inner pixels keep that grey unless the left neighbour carries a
-// difference in.
-struct FlatSpan {
-    int a;
-    int b;
-    int area;
-};
-
-// The row's flat spans, from the left; they do not overlap since the areas do not.
-int FlatSpansOfRow(const FlatAreas* flats, const RowRuns& above, int row, FlatSpan* spans) {
-    int count = 0;
-    for (int k = 0; k < flats->count; ++k) {
-        const FlatArea& area = flats->area[k];
-        if (!HoldsRow(area, row) || row + 1 > area.bottom) continue;
-        // The row above may be flat through this area's run or through another area's of the
-        // same grey; the widest overlap serves.
-        FlatSpan best = {0, -1, k};
-        for (int j = 0; j < flats->count; ++j) {
-            const RowRun& run = above.of[j];
-            if (!run.valid || run.grey != area.grey) continue;
-            int a = std::max(area.left, run.lo);
-            int b = std::min(area.right, run.hi);
-            if (b - a > best.b - best.a) best = {a, b, k};
-        }
-        if (best.b - best.a < 2) continue;
-        int at = count++;
-        while (at > 0 && spans[at - 1].a > best.a) {
-            spans[at] = spans[at - 1];
-            --at;
-        }
-        spans[at] = best;
-    }
-    return count;
-}
-
-// Gathers, for one area, the runs of its rows after the pass into the largest rectangle they
-// cover: consecutive rows with runs, the columns all of them share.
-struct AreaTracker {
-    bool open;
-    int top;
-    int lo;
-    int hi;
-    bool found;
-    FlatArea best;
-    std::int64_t bestPixels;
-};
-
-void CloseBlock(AreaTracker* tracker, int lastRow, int grey) {
-    if (!tracker->open) return;
-    tracker->open = false;
-    std::int64_t pixels =
-        std::int64_t(lastRow - tracker->top + 1) * (tracker->hi - tracker->lo + 1);
-    if (!tracker->found || pixels > tracker->bestPixels) {
-        tracker->found = true;
-        tracker->bestPixels = pixels;
-        tracker->best = {tracker->lo, tracker->hi, tracker->top, lastRow, grey};
-    }
-}
-
-void NoteRuns(AreaTracker* trackers, const FlatAreas* flats, int row, const RowRuns& runs) {
-    for (int k = 0; k < flats->count; ++k) {
-        const FlatArea& area = flats->area[k];
-        if (!HoldsRow(area, row)) continue;
-        AreaTracker* tracker = &trackers[k];
-        const RowRun& run = runs.of[k];
-        if (!run.valid) {
-            CloseBlock(tracker, row - 1, area.grey);
-            continue;
-        }
-        // A row that would leave the block less than half as wide starts a block of its own.
-        if (tracker->open &&
-            2 * (std::min(tracker->hi, run.hi) - std::max(tracker->lo, run.lo) + 1) <
-                tracker->hi - tracker->lo + 1) {
-            CloseBlock(tracker, row - 1, area.grey);
-        }
-        if (!tracker->open) {
-            tracker->open = true;
-            tracker->top = row;
-            tracker->lo = run.lo;
-            tracker->hi = run.hi;
-        } else {
-            tracker->lo = std::max(tracker->lo, run.lo);
-            tracker->hi = std::min(tracker->hi, run.hi);
-        }
-    }
-}
-
 void ReadRows(const OverlayBitmap* bitmap, int row, int first, int last, BYTE* previous,
               BYTE* current, BYTE* next) {
     ReadDibSpan(bitmap, row - 1, first, last, previous + 3 * first);
     ReadDibSpan(bitmap, row, first, last, current + 3 * first);
     ReadDibSpan(bitmap, row + 1, first, last, next + 3 * first);
-}
-
-// Columns first..last of a row, inclusive.
-struct Stretch {
-    int lo;
-    int hi;
-};
-
-constexpr int kMaxStretches = kTileGrid + kMaxFlatAreas + 1;
-
-// The inner columns of a row whose inputs may have changed since the last pass computed them,
-// apart from the left neighbour's: near the tiles that the last pass changed in this row's and the
-// next row's tiles, or that this pass changed in the row above's. Everything when nothing is known.
-int StretchesNearChanges(const ChangedTiles* tiles, int row, int width, Stretch* stretches) {
-    if (!tiles->known) {
-        stretches[0] = {1, width - 2};
-        return 1;
-    }
-    int tileHeight = tiles->tileHeight;
-    std::uint64_t bits = tiles->lastPass[row / tileHeight] |
-                         tiles->lastPass[(row + 1) / tileHeight] |
-                         tiles->thisPass[(row - 1) / tileHeight];
-    int count = 0;
-    while (bits != 0) {
-        int t = __builtin_ctzll(bits);
-        bits &= bits - 1;
-        // A pixel reads one column on either side of its own.
-        int lo = std::max(t * tiles->tileWidth - 1, 1);
-        int hi = std::min((t + 1) * tiles->tileWidth, width - 2);
-        if (lo > hi) continue;
-        if (count > 0 && lo <= stretches[count - 1].hi + 1) {
-            stretches[count - 1].hi = hi;
-        } else {
-            stretches[count++] = {lo, hi};
-        }
-    }
-    return count;
-}
-
-// The stretches less the inner columns a + 1..b - 1 of each flat span; both lists are sorted.
-int WithoutSpanInners(const Stretch* in, int count, const FlatSpan* spans, int spanCount,
-                      Stretch* out) {
-    int n = 0;
-    for (int i = 0; i < count; ++i) {
-        int from = in[i].lo;
-        for (int s = 0; s < spanCount && from <= in[i].hi; ++s) {
-            int innerLo = spans[s].a + 1;
-            int innerHi = spans[s].b - 1;
-            if (innerHi < from || innerLo > in[i].hi) continue;
-            if (innerLo > from) out[n++] = {from, innerLo - 1};
-            from = std::max(from, innerHi + 1);
-        }
-        if (from <= in[i].hi) out[n++] = {from, in[i].hi};
-    }
-    return n;
-}
-
-void MarkChanged(ChangedTiles* tiles, int row, int first, int last) {
-    std::uint64_t& word = tiles->thisPass[row / tiles->tileHeight];
-    for (int t = first / tiles->tileWidth; t <= last / tiles->tileWidth; ++t)
-        word |= std::uint64_t(1) << t;
-}
-
-// The stretch of an area's columns in a row that still holds the area's grey after the pass
-// around the area's middle column: pixels not computed kept the grey the area claims, computed
-// ones are looked at as they come, from the left.
-struct GreyGap {
-    int middle;
-    int lo;
-    int hi;
-    bool middleOther;
-};
-
-GreyGap GapOf(const FlatArea& area) {
-    return {area.left + (area.right - area.left) / 2, area.left, area.right, false};
-}
-
-void NoteOther(GreyGap* gap, int column) {
-    if (column < gap->middle) {
-        gap->lo = column + 1;
-    } else if (column == gap->middle) {
-        gap->middleOther = true;
-    } else if (column <= gap->hi) {
-        gap->hi = column - 1;
-    }
 }
 
 // Where the row's slots hold what they should: prev and next as they stand in the bitmap, current
@@ -337,7 +135,7 @@ int SmoothRowWhereItCanChange(OverlayBitmap* bitmap, BYTE* previous, BYTE* curre
     auto noteComputed = [&](int first, int last) {
         for (int k = 0; k < flats->count; ++k) {
             const FlatArea& area = flats->area[k];
-            if (!HoldsRow(area, row)) continue;
+            if (!AreaHoldsRow(area, row)) continue;
             for (int x = std::max(first, area.left); x <= std::min(last, area.right); ++x) {
                 if (Red(current, x) != area.grey) NoteOther(&gaps[k], x);
             }
@@ -397,7 +195,7 @@ int SmoothRowWhereItCanChange(OverlayBitmap* bitmap, BYTE* previous, BYTE* curre
     *runs = RowRuns();
     for (int k = 0; k < flats->count; ++k) {
         const FlatArea& area = flats->area[k];
-        if (!HoldsRow(area, row) || gaps[k].middleOther) continue;
+        if (!AreaHoldsRow(area, row) || gaps[k].middleOther) continue;
         runs->of[k] = {true, gaps[k].lo, gaps[k].hi, area.grey};
     }
     return changed;
@@ -415,47 +213,31 @@ int SmoothPass(OverlayBitmap* bitmap, BYTE* previous, BYTE* current, BYTE* next,
     return 1;
 }
 
-ChangedTiles NoChangesKnown(int width, int height) {
-    ChangedTiles tiles = {};
-    tiles.tileWidth =
-        int(std::max<std::int64_t>(1, (std::int64_t(width) + kTileGrid - 1) / kTileGrid));
-    tiles.tileHeight =
-        int(std::max<std::int64_t>(1, (std::int64_t(height) + kTileGrid - 1) / kTileGrid));
-    return tiles;
-}
-
 int SmoothPassAroundFlats(OverlayBitmap* bitmap, BYTE* previous, BYTE* current, BYTE* next,
                           int width, int height, FlatAreas* flats, ChangedTiles* tiles) {
     // Too small for any inner pixel: rows would be read and written back as they were.
     if (height <= 2 || width <= 2) {
         *tiles = NoChangesKnown(width, height);
-        tiles->known = 1;
+        EndPassOfTiles(tiles);
         return 0;
     }
 
-    AreaTracker trackers[kMaxFlatAreas] = {};
+    AreaTrackers trackers = {};
     int changed = 0;
     RowRuns above = RunsOfUnchangedRow(flats, 0);
-    NoteRuns(trackers, flats, 0, above);
+    NoteRuns(&trackers, flats, 0, above);
     for (int i = 1; i <= height - 2; ++i) {
         FlatSpan spans[kMaxFlatAreas];
         int count = FlatSpansOfRow(flats, above, i, spans);
         RowRuns runs;
         changed |= SmoothRowWhereItCanChange(bitmap, previous, current, next, width, i, flats,
                                              spans, count, tiles, &runs);
-        NoteRuns(trackers, flats, i, runs);
+        NoteRuns(&trackers, flats, i, runs);
         above = runs;
     }
-    NoteRuns(trackers, flats, height - 1, RunsOfUnchangedRow(flats, height - 1));
+    NoteRuns(&trackers, flats, height - 1, RunsOfUnchangedRow(flats, height - 1));
 
-    for (int k = 0; k < flats->count; ++k) {
-        CloseBlock(&trackers[k], flats->area[k].bottom, flats->area[k].grey);
-        flats->area[k] = trackers[k].found ? trackers[k].best : FlatArea{0, -1, 0, -1, 0};
-    }
-    for (int r = 0; r < kTileGrid; ++r) {
-        tiles->lastPass[r] = tiles->thisPass[r];
-        tiles->thisPass[r] = 0;
-    }
-    tiles->known = 1;
+    ShrinkAreas(&trackers, flats);
+    EndPassOfTiles(tiles);
     return changed;
 }

@@ -8,8 +8,8 @@
 // second keeps the many passes of a large blur to the few places still changing.
 #pragma once
 
-#include <cstdint>
-
+#include "overlay/changed_tiles.h"
+#include "overlay/flat_areas.h"
 #include "overlay/overlay_bitmap.h"
 
 // Every pixel inside the border takes the rounded mean of the red bytes of its 3 x 3 block, into
@@ -18,37 +18,6 @@
 // non-overlapping row slots of at least 3 * width bytes. Always returns 1.
 int SmoothPass(OverlayBitmap* bitmap, BYTE* previous, BYTE* current, BYTE* next, int width,
                int height);
-
-// A rectangle of the overlay (columns left..right, rows top..bottom, inclusive) all of whose
-// pixels hold one grey; empty when left > right or top > bottom.
-struct FlatArea {
-    int left;
-    int right;
-    int top;
-    int bottom;
-    int grey;
-};
-
-// At most this many areas; no two share a pixel.
-constexpr int kMaxFlatAreas = 5;
-struct FlatAreas {
-    int count;
-    FlatArea area[kMaxFlatAreas];
-};
-
-// Which tiles of the overlay the last pass changed: the overlay is cut into at most
-// kTileGrid x kTileGrid tiles of tileWidth x tileHeight pixels, one bit per tile.
-constexpr int kTileGrid = 64;
-struct ChangedTiles {
-    int known;  // 0 before the first pass: any pixel may change
-    int tileWidth;
-    int tileHeight;
-    std::uint64_t lastPass[kTileGrid];  // bit t of word r: tile (t, r) changed in the last pass
-    std::uint64_t thisPass[kTileGrid];
-};
-
-// Nothing known yet, for a bitmap of width x height.
-ChangedTiles NoChangesKnown(int width, int height);
 
 // The pass of SmoothPass, for a bitmap whose every pixel is grey and whose flats hold what they
 // claim. A pixel is neither read nor written where it provably keeps its value: inside a flat

@@ -39,7 +39,7 @@ const Bytes kEnd = {0xFF, 0xD9};
 struct Damaged {
     const char* name;
     Bytes bytes;
-    const char* reason;
+    const char* reason;  // null: the decoder's own
 };
 
 void PrintTo(const Damaged& c, std::ostream* os) {
@@ -58,7 +58,8 @@ TEST_P(DamagedPictureTest, IsRefusedWithItsNameAndLeavesNoOutput) {
                 "--settings", temp.path(), "--module", BinFolder() + "fake_filter.so"};
     HostResult result = RunHost(run);
     EXPECT_EQ(result.exitCode, 1) << Describe(run, result);
-    std::string said = input + ": not a picture this program reads (" + GetParam().reason + ")";
+    std::string said = input + ": not a picture this program reads (";
+    if (GetParam().reason != nullptr) said += GetParam().reason + std::string(")");
     EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
     EXPECT_FALSE(FileExists(output));
 }
@@ -83,7 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "a side of more than 16777216 pixels"},
         Damaged{"long_maximum.pgm", Joined(Text("P5 1 1 99999999999\n"), Bytes(2, 7)),
                 "a maximum value above 65535"},
-        Damaged{"no_rows.pgm", Text("P5 525 0 255\n"), "it has no pixels"}));
+        Damaged{"no_rows.pgm", Text("P5 525 0 255\n"), "it has no pixels"},
+        // Read from an open file, the decoder once took a PNM header that follows 128 JPEG fill
+        // bytes for the file's start, and overflowed on its number.
+        Damaged{"pnm_after_fill_bytes.pgm",
+                Joined(Bytes(128, 0xFF), Joined(Text("P5 99999999999 1 255\n"), Bytes(1, 7))),
+                nullptr}));
 
 struct Sound {
     const char* name;

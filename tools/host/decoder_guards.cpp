@@ -5,7 +5,6 @@
 #include "decoder_guards.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace {
 
@@ -24,12 +23,14 @@ bool SkippedByLength(int marker) {
     return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDB || marker == 0xDD;
 }
 
-struct JpegBytes {
-    const std::vector<unsigned char>& data;
+// The decoder's view of bytes in memory: a 0 for every byte past the end.
+struct Bytes {
+    const unsigned char* data;
+    std::size_t size;
     std::size_t at;
 
-    bool AtEnd() const { return at >= data.size(); }
-    int Get8() { return at < data.size() ? data[at++] : 0; }
+    bool AtEnd() const { return at >= size; }
+    int Get8() { return at < size ? data[at++] : 0; }
     int Get16() {
         int high = Get8();
         return (high << 8) | Get8();
@@ -37,7 +38,7 @@ struct JpegBytes {
 };
 
 // The marker that starts at the cursor, past any 0xFF fill bytes; -1 when no marker starts there.
-int NextMarker(JpegBytes* in) {
+int NextMarker(Bytes* in) {
     int byte = in->Get8();
     if (byte != 0xFF) return -1;
     while (byte == 0xFF)
@@ -47,7 +48,7 @@ int NextMarker(JpegBytes* in) {
 
 // The tables of a Huffman table segment whose length is at the cursor, read table after table
 // while the length lasts, as the decoder reads them; false when one counts more than 256 codes.
-bool HuffmanTablesFit(JpegBytes* in) {
+bool HuffmanTablesFit(Bytes* in) {
     int left = in->Get16() - 2;
     while (left > 0) {
         in->Get8();  // table class and slot
@@ -61,8 +62,8 @@ bool HuffmanTablesFit(JpegBytes* in) {
     return true;
 }
 
-bool JpegTablesFit(const std::vector<unsigned char>& data) {
-    JpegBytes in{data, 0};
+bool JpegTablesFit(const unsigned char* data, std::size_t size) {
+    Bytes in{data, size, 0};
     // The decoder takes the file for a JPEG when it starts with the start-of-image marker, fill
     // bytes before it included.
     if (NextMarker(&in) != 0xD8) return true;
@@ -86,21 +87,12 @@ bool JpegTablesFit(const std::vector<unsigned char>& data) {
     }
     // From the frame on the decoder finds markers by scanning, in and after the coded data, so
     // every 0xFF 0xC4 from here may start a table segment that it reads.
-    for (std::size_t i = in.at; i + 1 < data.size(); ++i) {
+    for (std::size_t i = in.at; i + 1 < size; ++i) {
         if (data[i] != 0xFF || data[i + 1] != kHuffmanTable) continue;
-        JpegBytes table{data, i + 2};
+        Bytes table{data, size, i + 2};
         if (!HuffmanTablesFit(&table)) return false;
     }
     return true;
-}
-
-bool ReadWholeFile(FILE* file, std::vector<unsigned char>* data) {
-    unsigned char chunk[65536];
-    std::size_t count;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        data->insert(data->end(), chunk, chunk + count);
-    }
-    return std::ferror(file) == 0;
 }
 
 // ---- PNM ----
@@ -108,27 +100,12 @@ bool ReadWholeFile(FILE* file, std::vector<unsigned char>* data) {
 constexpr std::int64_t kMostSide = 1 << 24;  // the decoder refuses longer sides
 constexpr std::int64_t kMostValue = 65535;   // and larger maximum values
 
-struct PnmBytes {
-    FILE* file;
-
-    bool AtEnd() {
-        int byte = std::getc(file);
-        if (byte == EOF) return true;
-        std::ungetc(byte, file);
-        return false;
-    }
-    int Get8() {
-        int byte = std::getc(file);
-        return byte == EOF ? 0 : byte;
-    }
-};
-
 bool IsPnmSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // White space and '#' comments to the end of their line; *c is the first byte not skipped.
-void SkipSpace(PnmBytes* in, int* c) {
+void SkipSpace(Bytes* in, int* c) {
     for (;;) {
         while (!in->AtEnd() && IsPnmSpace(*c))
             *c = in->Get8();
@@ -140,7 +117,7 @@ void SkipSpace(PnmBytes* in, int* c) {
 
 // Decimal digits from *c on; *c becomes the byte after them, which is read. A number past most
 // gives most + 1, where the decoder's int would overflow.
-std::int64_t Number(PnmBytes* in, int* c, std::int64_t most) {
+std::int64_t Number(Bytes* in, int* c, std::int64_t most) {
     std::int64_t value = 0;
     while (!in->AtEnd() && *c >= '0' && *c <= '9') {
         value = value * 10 + (*c - '0');
@@ -153,8 +130,8 @@ std::int64_t Number(PnmBytes* in, int* c, std::int64_t most) {
 // The decoder reads a header of P5 or P6, width, height and maximum value, and then takes the
 // pixels from the byte after the one that ends the maximum value, without noticing where the
 // file ends.
-bool PnmSound(FILE* file, bool wholeFile, std::string* reason) {
-    PnmBytes in{file};
+bool PnmSound(const unsigned char* data, std::size_t size, bool wholeFile, std::string* reason) {
+    Bytes in{data, size, 0};
     int p = in.Get8(), kind = in.Get8();
     if (p != 'P' || (kind != '5' && kind != '6')) return true;
     std::int64_t channels = kind == '6' ? 3 : 1;
@@ -175,40 +152,29 @@ bool PnmSound(FILE* file, bool wholeFile, std::string* reason) {
         return false;
     }
     if (!wholeFile) return true;
-    long header = std::ftell(file);
-    if (header < 0 || std::fseek(file, 0, SEEK_END) != 0) return true;  // no length to compare
-    long size = std::ftell(file);
     std::int64_t pixels = width * height * channels * (maxValue > 255 ? 2 : 1);
-    if (size < 0 || header + pixels > size) {
+    if (std::int64_t(in.at) + pixels > std::int64_t(size)) {
         *reason = "the file ends before its pixels do";
         return false;
     }
     return true;
 }
 
-bool Sound(FILE* file, bool wholeFile, std::string* reason) {
-    int first = std::getc(file);
-    std::rewind(file);
-    bool safe = true;
-    if (first == 0xFF) {
-        std::vector<unsigned char> data;
-        if (ReadWholeFile(file, &data) && !JpegTablesFit(data)) {
-            *reason = "a Huffman table of more than 256 codes";
-            safe = false;
-        }
-    } else if (first == 'P') {
-        safe = PnmSound(file, wholeFile, reason);
+bool Sound(const unsigned char* data, std::size_t size, bool wholeFile, std::string* reason) {
+    if (size > 0 && data[0] == 0xFF && !JpegTablesFit(data, size)) {
+        *reason = "a Huffman table of more than 256 codes";
+        return false;
     }
-    std::rewind(file);
-    return safe;
+    if (size > 0 && data[0] == 'P') return PnmSound(data, size, wholeFile, reason);
+    return true;
 }
 
 }  // namespace
 
-bool HeaderSafeToRead(FILE* file, std::string* reason) {
-    return Sound(file, false, reason);
+bool HeaderSafeToRead(const unsigned char* data, std::size_t size, std::string* reason) {
+    return Sound(data, size, false, reason);
 }
 
-bool SafeToDecode(FILE* file, std::string* reason) {
-    return Sound(file, true, reason);
+bool SafeToDecode(const unsigned char* data, std::size_t size, std::string* reason) {
+    return Sound(data, size, true, reason);
 }

@@ -59,22 +59,30 @@ bool IsExactGrey(const BYTE* overlay, int bytes) {
     return outside == 0;
 }
 
+// Copies the whole blocks from pixel x on that weigh nothing by the test given, all in one go, and
+// returns the pixel after them (x itself when the block at x does not qualify).
+int CopyWeightlessBlocks(BYTE* result, const BYTE* source, int x, int width,
+                         bool (*weighsNothing)(const BYTE*, int)) {
+    int end = x;
+    while (width - end >= kBlockPixels && weighsNothing(result + 3 * end, kBlockBytes))
+        end += kBlockPixels;
+    if (end > x) std::memcpy(result + 3 * x, source + 3 * x, 3 * std::size_t(end - x));
+    return end;
+}
+
 // Tones beyond 0 to 100: blocks whose weights are all 0 are still copied, the rest mixed pixel by
 // pixel. 127 and 129 weigh 0 only while |tone| < 128.
 void BlendRowAnyTone(BYTE* result, const BYTE* source, int width, int tone) {
-    bool nearGreyWeighsNothing = tone > -128 && tone < 128;
-    for (int x = 0; x < width; x += kBlockPixels) {
-        int pixels = width - x < kBlockPixels ? width - x : kBlockPixels;
-        BYTE* o = result + 3 * x;
-        const BYTE* s = source + 3 * x;
-        bool weighsNothing =
-            pixels == kBlockPixels &&
-            (nearGreyWeighsNothing ? IsMidGrey(o, kBlockBytes) : IsExactGrey(o, kBlockBytes));
-        if (weighsNothing) {
-            std::memcpy(o, s, kBlockBytes);
-        } else {
-            BlendPixelsAnyTone(o, s, pixels, tone);
+    bool (*weighsNothing)(const BYTE*, int) = tone > -128 && tone < 128 ? IsMidGrey : IsExactGrey;
+    for (int x = 0; x < width;) {
+        int copied = CopyWeightlessBlocks(result, source, x, width, weighsNothing);
+        if (copied > x) {
+            x = copied;
+            continue;
         }
+        int pixels = width - x < kBlockPixels ? width - x : kBlockPixels;
+        BlendPixelsAnyTone(result + 3 * x, source + 3 * x, pixels, tone);
+        x += pixels;
     }
 }
 
@@ -93,14 +101,14 @@ void BlendRow(BYTE* result, const BYTE* source, int width, int tone) {
     BYTE weightOf[256];
     for (int v = 0; v < 256; ++v)
         weightOf[v] = static_cast<BYTE>((v < 128 ? 128 - v : v - 128) * tone / 128);
-    for (int x = 0; x < width; x += kBlockPixels) {
-        int pixels = width - x < kBlockPixels ? width - x : kBlockPixels;
-        BYTE* o = result + 3 * x;
-        const BYTE* s = source + 3 * x;
-        if (pixels == kBlockPixels && IsMidGrey(o, kBlockBytes)) {
-            std::memcpy(o, s, kBlockBytes);
-        } else {
-            BlendBlock(o, s, pixels, weightOf);
+    for (int x = 0; x < width;) {
+        int copied = CopyWeightlessBlocks(result, source, x, width, IsMidGrey);
+        if (copied > x) {
+            x = copied;
+            continue;
         }
+        int pixels = width - x < kBlockPixels ? width - x : kBlockPixels;
+        BlendBlock(result + 3 * x, source + 3 * x, pixels, weightOf);
+        x += pixels;
     }
 }

@@ -1,15 +1,17 @@
 // overlay_bench.cpp: what the smoothing passes cost as the image grows with the frame fixed.
 //
-// Each iteration builds the overlay with blur 10 and with blur 0 and keeps the difference: the
-// cost of ten passes. Reported per pixel of the image's perimeter and per pixel of its area; the
-// first stays level across sizes when the cost follows the frame, the second falls.
+// Each iteration draws the overlay without smoothing and times ten passes over it, as the builder
+// runs them. Reported per pixel of the image's perimeter and per pixel of its area; the first stays
+// level across sizes when the cost follows the frame, the second falls.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <climits>
+#include <vector>
 
 #include "overlay/bevel_overlay.h"
 #include "overlay/locked_block.h"
+#include "overlay/smooth_pass.h"
 #include "settings/settings.h"
 
 namespace {
@@ -27,10 +29,23 @@ double BuildSeconds(int size, int blur) {
 
 void BM_SmoothingPasses(benchmark::State& state) {
     int size = int(state.range(0));
+    std::vector<BYTE> slots(9 * std::size_t(size) + 100);
+    BYTE* previous = &slots[0];
+    BYTE* current = &slots[3 * std::size_t(size)];
+    BYTE* next = &slots[6 * std::size_t(size)];
     double smoothing = 0;
     for (auto _ : state) {
-        double seconds = BuildSeconds(size, 10) - BuildSeconds(size, 0);
-        state.SetIterationTime(seconds > 0 ? seconds : 1e-9);
+        g_settings = {12, 12, 50, 0};
+        OverlayBitmap* overlay = BuildBevelOverlay(size, size);
+        auto start = std::chrono::steady_clock::now();
+        FlatAreas flats = FlatAreasOfBevel(size, size, 12, 12);
+        ChangedTiles tiles = NoChangesKnown(size, size);
+        for (int pass = 0; pass < 10; ++pass)
+            SmoothPassAroundFlats(overlay, previous, current, next, size, size, &flats, &tiles);
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        FreeLockedBlock(overlay);
+        state.SetIterationTime(seconds);
         smoothing += seconds;
     }
     double perRun = smoothing / double(state.iterations());

@@ -62,11 +62,11 @@ void DrawEdges(OverlayBitmap* bitmap, int width, int height, int steps) {
     }
 }
 
-// Where the drawing leaves one grey over a rectangle, when no two bands and no two edges overlap:
-// the inside between the edges and the bands, the white and black bands between the edges and
-// clear of the bands' slanted ends, and the light and dark edges over the rows where every step
-// of them reaches. Thicker frames draw over their own steps; they get no areas and are smoothed
-// whole.
+}  // namespace
+
+// The areas are the inside between the edges and the bands, the white and black bands between the
+// edges and clear of the bands' slanted ends, and the light and dark edges over the rows where
+// every step of them reaches. Thicker frames draw over their own steps and get none.
 FlatAreas FlatAreasOfBevel(int width, int height, int frameWidth, int frameHeight) {
     FlatAreas flats = {};
     int bands = std::max(frameHeight, 0);
@@ -86,8 +86,6 @@ FlatAreas FlatAreasOfBevel(int width, int height, int frameWidth, int frameHeigh
     }
     return flats;
 }
-
-}  // namespace
 
 OverlayBitmap* BuildBevelOverlay(int width, int height) {
     OverlayBitmap* bitmap = CreateOverlayBitmap(width, height);

@@ -32,12 +32,36 @@ void BlendPixelsAnyTone(BYTE* result, const BYTE* source, int pixels, int tone) 
     }
 }
 
-// Whether every byte of the block lies in 127..129: then each pixel's weight is 0.
-bool IsMidGrey(const BYTE* overlay, int bytes) {
-    unsigned outside = 0;
-    for (int i = 0; i < bytes; ++i)
-        outside |= static_cast<BYTE>(overlay[i] - 127) > 2;
-    return outside == 0;
+// Whether every byte of a whole block lies in 127..129: then each pixel's weight is 0 while
+// |tone| < 128. Kept to bytes so that the loop becomes a few vector maxima.
+bool IsMidGrey(const BYTE* overlay) {
+    BYTE farthest = 0;
+    for (int i = 0; i < kBlockBytes; ++i) {
+        BYTE distance = static_cast<BYTE>(overlay[i] - 127);
+        farthest = distance > farthest ? distance : farthest;
+    }
+    return farthest <= 2;
+}
+
+// Whether every byte of a whole block is 128: then each pixel's weight is 0 whatever the tone.
+bool IsExactGrey(const BYTE* overlay) {
+    BYTE differs = 0;
+    for (int i = 0; i < kBlockBytes; ++i)
+        differs |= static_cast<BYTE>(overlay[i] ^ 128);
+    return differs == 0;
+}
+
+// Copies the whole blocks from pixel x on whose overlay weighs nothing, all in one go, and returns
+// the pixel after them (x itself when the block at x does not qualify). nearGreyCounts: whether
+// 127 and 129 weigh nothing, as they do while |tone| < 128.
+int CopyWeightlessBlocks(BYTE* result, const BYTE* source, int x, int width, bool nearGreyCounts) {
+    int end = x;
+    while (width - end >= kBlockPixels &&
+           (nearGreyCounts ? IsMidGrey(result + 3 * end) : IsExactGrey(result + 3 * end))) {
+        end += kBlockPixels;
+    }
+    if (end > x) std::memcpy(result + 3 * x, source + 3 * x, 3 * std::size_t(end - x));
+    return end;
 }
 
 // Mixes a block with tone 0..100: weights from the table, then each byte alike.
@@ -51,31 +75,12 @@ void BlendBlock(BYTE* result, const BYTE* source, int pixels, const BYTE* weight
     }
 }
 
-// Whether every byte of the block is 128: then each pixel's weight is 0 whatever the tone.
-bool IsExactGrey(const BYTE* overlay, int bytes) {
-    unsigned outside = 0;
-    for (int i = 0; i < bytes; ++i)
-        outside |= overlay[i] != 128;
-    return outside == 0;
-}
-
-// Copies the whole blocks from pixel x on that weigh nothing by the test given, all in one go, and
-// returns the pixel after them (x itself when the block at x does not qualify).
-int CopyWeightlessBlocks(BYTE* result, const BYTE* source, int x, int width,
-                         bool (*weighsNothing)(const BYTE*, int)) {
-    int end = x;
-    while (width - end >= kBlockPixels && weighsNothing(result + 3 * end, kBlockBytes))
-        end += kBlockPixels;
-    if (end > x) std::memcpy(result + 3 * x, source + 3 * x, 3 * std::size_t(end - x));
-    return end;
-}
-
 // Tones beyond 0 to 100: blocks whose weights are all 0 are still copied, the rest mixed pixel by
-// pixel. 127 and 129 weigh 0 only while |tone| < 128.
+// pixel.
 void BlendRowAnyTone(BYTE* result, const BYTE* source, int width, int tone) {
-    bool (*weighsNothing)(const BYTE*, int) = tone > -128 && tone < 128 ? IsMidGrey : IsExactGrey;
+    bool nearGreyCounts = tone > -128 && tone < 128;
     for (int x = 0; x < width;) {
-        int copied = CopyWeightlessBlocks(result, source, x, width, weighsNothing);
+        int copied = CopyWeightlessBlocks(result, source, x, width, nearGreyCounts);
         if (copied > x) {
             x = copied;
             continue;
@@ -102,7 +107,7 @@ void BlendRow(BYTE* result, const BYTE* source, int width, int tone) {
     for (int v = 0; v < 256; ++v)
         weightOf[v] = static_cast<BYTE>((v < 128 ? 128 - v : v - 128) * tone / 128);
     for (int x = 0; x < width;) {
-        int copied = CopyWeightlessBlocks(result, source, x, width, IsMidGrey);
+        int copied = CopyWeightlessBlocks(result, source, x, width, true);
         if (copied > x) {
             x = copied;
             continue;

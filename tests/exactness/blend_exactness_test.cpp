@@ -24,12 +24,15 @@ void PlainBlend(BYTE* result, const BYTE* source, int width, int tone) {
     }
 }
 
-enum class Overlay { kMidGrey, kNearGrey, kStretches, kAnything };
+enum class Overlay { kMidGrey, kMostlyMidGrey, kNearGrey, kStretches, kAnything };
 
 BYTE OverlayByte(Overlay kind, int x, std::mt19937& random) {
     switch (kind) {
         case Overlay::kMidGrey:
             return 128;
+        case Overlay::kMostlyMidGrey:
+            // 128 with a 129 here and there: weightless below a tone of 128 only.
+            return random() % 8 == 0 ? 129 : 128;
         case Overlay::kNearGrey:
             // Now and then just outside 127..129, where the weight is no longer 0 at every tone.
             if (random() % 50 == 0) return random() % 2 ? 126 : 130;
@@ -49,8 +52,8 @@ TEST(BlendExactness, EveryLengthOverlayAndTone) {
     const int kWidths[] = {0, 1, 2, 31, 32, 33, 64, 65, 95, 96, 97, 255, 256, 300};
     const int kTones[] = {0,   1,    2,   50,   99,    100,     101,     127, -127,
                           128, -128, 129, 1000, -1000, INT_MAX, INT_MIN, -1};
-    const Overlay kKinds[] = {Overlay::kMidGrey, Overlay::kNearGrey, Overlay::kStretches,
-                              Overlay::kAnything};
+    const Overlay kKinds[] = {Overlay::kMidGrey, Overlay::kMostlyMidGrey, Overlay::kNearGrey,
+                              Overlay::kStretches, Overlay::kAnything};
     constexpr int kGuard = 64;  // bytes past the row that must stay as they were
     std::mt19937 random(31);
     for (int width : kWidths) {

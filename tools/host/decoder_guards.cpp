@@ -130,7 +130,9 @@ std::int64_t Number(Bytes* in, int* c, std::int64_t most) {
 // The decoder reads a header of P5 or P6, width, height and maximum value, and then takes the
 // pixels from the byte after the one that ends the maximum value, without noticing where the
 // file ends.
-bool PnmSound(const unsigned char* data, std::size_t size, bool wholeFile, std::string* reason) {
+// fileSize is -1 when only the header is to be read.
+bool PnmSound(const unsigned char* data, std::size_t size, std::int64_t fileSize,
+              std::string* reason) {
     Bytes in{data, size, 0};
     int p = in.Get8(), kind = in.Get8();
     if (p != 'P' || (kind != '5' && kind != '6')) return true;
@@ -151,30 +153,36 @@ bool PnmSound(const unsigned char* data, std::size_t size, bool wholeFile, std::
         *reason = "a maximum value above 65535";
         return false;
     }
-    if (!wholeFile) return true;
+    if (fileSize < 0) return true;
+    if (in.AtEnd() && std::int64_t(size) < fileSize) {
+        *reason = "a header that goes on past the bytes read for it";
+        return false;
+    }
     std::int64_t pixels = width * height * channels * (maxValue > 255 ? 2 : 1);
-    if (std::int64_t(in.at) + pixels > std::int64_t(size)) {
+    if (std::int64_t(in.at) + pixels > fileSize) {
         *reason = "the file ends before its pixels do";
         return false;
     }
     return true;
 }
 
-bool Sound(const unsigned char* data, std::size_t size, bool wholeFile, std::string* reason) {
+bool Sound(const unsigned char* data, std::size_t size, std::int64_t fileSize,
+           std::string* reason) {
     if (size > 0 && data[0] == 0xFF && !JpegTablesFit(data, size)) {
         *reason = "a Huffman table of more than 256 codes";
         return false;
     }
-    if (size > 0 && data[0] == 'P') return PnmSound(data, size, wholeFile, reason);
+    if (size > 0 && data[0] == 'P') return PnmSound(data, size, fileSize, reason);
     return true;
 }
 
 }  // namespace
 
 bool HeaderSafeToRead(const unsigned char* data, std::size_t size, std::string* reason) {
-    return Sound(data, size, false, reason);
+    return Sound(data, size, -1, reason);
 }
 
-bool SafeToDecode(const unsigned char* data, std::size_t size, std::string* reason) {
-    return Sound(data, size, true, reason);
+bool SafeToDecode(const unsigned char* data, std::size_t size, std::int64_t fileSize,
+                  std::string* reason) {
+    return Sound(data, size, fileSize, reason);
 }

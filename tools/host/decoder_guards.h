@@ -6,17 +6,19 @@
 // - the numbers and the length of a PNM (P5, P6): a file that ends before its pixels do decodes
 //   "successfully", the missing pixels being whatever the memory held, and a number too long for
 //   an int overflows it.
-// Files of other kinds, and files that pass, are left for the decoder to judge. The checks look
-// at the bytes the decoder is given from memory, from the first byte on, as the decoder does.
+// Files of other kinds, and files that pass, are left for the decoder to judge.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
-// Whether the decoder may read the picture's size from these bytes (the start of a file, or all
-// of it): its tables and numbers are sound. false with the reason when not.
+// Whether the decoder may read the picture's size from the size bytes at data, which it is given
+// as they are: their tables and numbers are sound. false with the reason when not.
 bool HeaderSafeToRead(const unsigned char* data, std::size_t size, std::string* reason);
 
-// Whether the decoder may decode the whole file in these bytes: its header is sound and the file
-// holds all the pixels it promises.
-bool SafeToDecode(const unsigned char* data, std::size_t size, std::string* reason);
+// Whether the decoder may decode a file of fileSize bytes whose first size bytes are at data: its
+// header is sound and the file holds all the pixels it promises. A file that may be a JPEG (its
+// first byte is 0xFF) must be given whole.
+bool SafeToDecode(const unsigned char* data, std::size_t size, std::int64_t fileSize,
+                  std::string* reason);

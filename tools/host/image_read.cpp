@@ -1,12 +1,16 @@
-// image_read.cpp: one decode per file with stb, from the file's bytes in memory.
+// image_read.cpp: one decode per file with stb.
 //
-// The decoder is given memory rather than the open file: from a file it looks at the start of a
-// buffer it refills as it reads, so after a format test that read far it may take another format's
-// header from the middle of the file. From memory it always starts at the first byte, which is
-// what the checks in decoder_guards.h look at too.
+// The decoder tries one format after another, rewinding between tries. From an open file it can
+// only rewind to the start of the 128-byte buffer it refills as it reads, so a try that read far
+// makes the next one take a header from the middle of the file. Only the JPEG try reads far
+// before it gives up (over 0xFF fill bytes), so a file that starts with 0xFF is decoded from its
+// bytes in memory, where every try starts at the first byte; any other is decoded straight from
+// the open file, which spares a copy of the whole picture. Sizes are always read from memory,
+// since the size reader's JPEG and PNG tries read whole headers before they give up.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -21,16 +25,20 @@ namespace {
 // that follows long application data; such a JPEG's size is then learnt by decoding it.
 constexpr std::size_t kHeaderBytes = 1 << 20;
 
-// Up to most bytes of the file; false with errno set when reading fails.
+// Appends up to most bytes of the file to bytes; false when reading fails.
 bool ReadBytes(FILE* file, std::size_t most, std::vector<unsigned char>* bytes) {
-    unsigned char chunk[65536];
-    while (bytes->size() < most) {
-        std::size_t want = std::min(sizeof chunk, most - bytes->size());
-        std::size_t count = std::fread(chunk, 1, want, file);
-        bytes->insert(bytes->end(), chunk, chunk + count);
-        if (count < want) return std::ferror(file) == 0;
-    }
-    return true;
+    std::size_t start = bytes->size();
+    bytes->resize(start + most);
+    std::size_t count = std::fread(bytes->data() + start, 1, most, file);
+    bytes->resize(start + count);
+    return std::ferror(file) == 0;
+}
+
+std::int64_t FileSize(FILE* file) {
+    if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+    long size = std::ftell(file);
+    std::rewind(file);
+    return size;
 }
 
 }  // namespace
@@ -41,30 +49,44 @@ bool ReadImage(const std::string& path, Image* image, std::string* error) {
         *error = path + ": cannot open: " + ErrorText(errno);
         return false;
     }
-    // One byte past the most the decoder takes, to know when a file is longer.
+    std::int64_t size = FileSize(file);
     std::vector<unsigned char> bytes;
-    bool read = ReadBytes(file, std::size_t(INT_MAX) + 1, &bytes);
+    bool read = size >= 0 && ReadBytes(file, std::min<std::int64_t>(size, kHeaderBytes), &bytes);
+    bool inMemory = !bytes.empty() && bytes[0] == 0xFF;
+    if (read && inMemory) read = ReadBytes(file, std::size_t(size) - bytes.size(), &bytes);
     int readError = errno;
-    std::fclose(file);
     if (!read) {
+        std::fclose(file);
         *error = path + ": cannot read: " + ErrorText(readError);
         return false;
     }
-    if (bytes.size() > std::size_t(INT_MAX)) {
-        *error = path + ": too large to read (2 GiB or more)";
-        return false;
-    }
     std::string reason;
-    if (!SafeToDecode(bytes.data(), bytes.size(), &reason)) {
+    if (!SafeToDecode(bytes.data(), bytes.size(), size, &reason)) {
+        std::fclose(file);
         *error = path + ": not a picture this program reads (" + reason + ")";
         return false;
     }
     int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = nullptr;
     // 0 asks for the file's own channels, so grey stays grey and alpha stays alpha.
-    unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
-                                                  &width, &height, &channels, 0);
+    if (!inMemory) {
+        std::rewind(file);
+        pixels = stbi_load_from_file(file, &width, &height, &channels, 0);
+    } else if (bytes.size() <= std::size_t(INT_MAX)) {
+        pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
+                                       &height, &channels, 0);
+    }
+    bool readFailed = std::ferror(file) != 0;
+    readError = errno;
+    std::fclose(file);
     if (pixels == nullptr) {
-        *error = path + ": not a picture this program reads (" + stbi_failure_reason() + ")";
+        if (readFailed) {
+            *error = path + ": cannot read: " + ErrorText(readError);
+        } else if (inMemory && bytes.size() > std::size_t(INT_MAX)) {
+            *error = path + ": not a picture this program reads (a JPEG of 2 GiB or more)";
+        } else {
+            *error = path + ": not a picture this program reads (" + stbi_failure_reason() + ")";
+        }
         return false;
     }
     // A header may give a side of 0, and the decoder hands back such a picture as if it were one.

@@ -14,13 +14,19 @@ runs=${BENCH_RUNS:-5}
 cd "$root"
 
 "$root/scripts/setup.sh"
-if ! command -v convert >/dev/null 2>&1 || ! convert -version 2>/dev/null | grep -q ImageMagick; then
+# The package's own program, not whatever else answers to the name first on the path.
+magick_convert() {
+    if [ -x /usr/bin/convert ]; then echo /usr/bin/convert; else command -v convert || true; fi
+}
+convert_bin=$(magick_convert)
+if [ -z "$convert_bin" ] || ! "$convert_bin" -version 2>/dev/null | grep -q ImageMagick; then
     echo "bench: installing imagemagick for the comparison" >&2
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo=sudo
     export DEBIAN_FRONTEND=noninteractive
     $sudo apt-get update -qq >/dev/null
     $sudo apt-get install -y -qq imagemagick >/dev/null
+    convert_bin=$(magick_convert)
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUTTON_TESTS=OFF >/dev/null
@@ -49,7 +55,7 @@ best() {  # best wall time in seconds of running "$@" $runs times
 }
 host_time=$(best "$build/bin/button-host" apply "$work/in.ppm" -o "$work/out.ppm" \
     --settings "$work/settings/" --force -q)
-magick_time=$(best convert "$work/in.ppm" -raise 12 "$work/magick.ppm")
+magick_time=$(best "$convert_bin" "$work/in.ppm" -raise 12 "$work/magick.ppm")
 
 python3 - "$work/bench.json" "$host_time" "$magick_time" <<'PY'
 import json, sys

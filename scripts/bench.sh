@@ -47,7 +47,11 @@ best() {  # best wall time in seconds of running "$@" $runs times
     for _ in $(seq "$runs"); do
         local start end
         start=$(date +%s.%N)
-        "$@" >/dev/null 2>&1
+        if ! "$@" >/dev/null 2>"$work/error.txt"; then
+            echo "bench: failed: $*" >&2
+            cat "$work/error.txt" >&2
+            return 1
+        fi
         end=$(date +%s.%N)
         best_time=$(python3 -c "t=$end-$start; b='$best_time'; print(min(t, float(b)) if b else t)")
     done

@@ -5,27 +5,12 @@
 #include <climits>
 
 #include "dialog/options_dialog.h"
-#include "dialog_driver.h"
+#include "dialog_fixture.h"
 #include "support/test_files.h"
 
 namespace {
 
-class OptionsDialog : public ::testing::Test {
-  protected:
-    void SetUp() override { ASSERT_TRUE(LoadModule(ModulePath("button"), &module_)); }
-    void TearDown() override { UnloadModule(&module_); }
-
-    // Runs the dialog and checks that it opened and that the action, not the watchdog, ended it.
-    void Run(const DialogAction& action) {
-        DialogSession session = RunOptionsDialog(module_, folder_.path(), action);
-        EXPECT_TRUE(session.opened) << "the dialog never came up";
-        EXPECT_FALSE(session.watchdog) << "the dialog was still open after the action";
-        EXPECT_EQ(session.optionResult, 1);
-    }
-
-    LoadedModule module_;
-    TempFolder folder_;
-};
+class OptionsDialog : public DialogFixture {};
 
 struct Shown {
     std::string width, height, tone, blur;

@@ -5,25 +5,12 @@
 #include <vector>
 
 #include "dialog/options_dialog.h"
-#include "dialog_driver.h"
+#include "dialog_fixture.h"
 #include "support/test_files.h"
 
 namespace {
 
-class FrameFields : public ::testing::Test {
-  protected:
-    void SetUp() override { ASSERT_TRUE(LoadModule(ModulePath("button"), &module_)); }
-    void TearDown() override { UnloadModule(&module_); }
-
-    void Run(const DialogAction& action) {
-        DialogSession session = RunOptionsDialog(module_, folder_.path(), action);
-        EXPECT_TRUE(session.opened) << "the dialog never came up";
-        EXPECT_FALSE(session.watchdog) << "the dialog was still open after the action";
-    }
-
-    LoadedModule module_;
-    TempFolder folder_;
-};
+class FrameFields : public DialogFixture {};
 
 struct Typed {
     std::string text;

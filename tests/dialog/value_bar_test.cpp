@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dialog/options_dialog.h"
-#include "dialog_driver.h"
+#include "dialog_fixture.h"
 #include "support/test_files.h"
 
 namespace {
@@ -45,20 +45,7 @@ Seen Apply(HWND dialog, const BarCase& c) {
     return {ControlText(dialog, TextOf(c.barId)), ScrollPosition(dialog, c.barId)};
 }
 
-class ValueBars : public ::testing::Test {
-  protected:
-    void SetUp() override { ASSERT_TRUE(LoadModule(ModulePath("button"), &module_)); }
-    void TearDown() override { UnloadModule(&module_); }
-
-    void Run(const DialogAction& action) {
-        DialogSession session = RunOptionsDialog(module_, folder_.path(), action);
-        EXPECT_TRUE(session.opened) << "the dialog never came up";
-        EXPECT_FALSE(session.watchdog) << "the dialog was still open after the action";
-    }
-
-    LoadedModule module_;
-    TempFolder folder_;
-};
+class ValueBars : public DialogFixture {};
 
 // Values inside the bars' ranges, each reached with the thumb first, all in one dialog.
 TEST_F(ValueBars, EachCodeSetsTheValueThePositionAndTheText) {

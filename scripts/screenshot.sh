@@ -48,6 +48,7 @@ if [ "${1:-}" = --take ]; then
 fi
 
 build=${1:-build-screenshot}
+scripts/setup.sh
 
 # What this script needs beyond the build's own packages.
 need=()

@@ -52,9 +52,10 @@ fi
 
 echo
 echo "== summary"
-status=0
+passed=0 failed=0
 for name in $names; do
     echo "$name: ${result[$name]}"
-    [ "${result[$name]}" = passed ] || status=1
+    if [ "${result[$name]}" = passed ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 done
-exit $status
+echo "targets: $passed passed, $failed failed"
+[ $failed -eq 0 ]

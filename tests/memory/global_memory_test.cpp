@@ -12,7 +12,8 @@ TEST(GlobalMemory, MovableZeroInitialisedBlockReadsZeroAndHasItsSize) {
     ASSERT_NE(handle, nullptr);
     auto* bytes = static_cast<unsigned char*>(GlobalLock(handle));
     ASSERT_NE(bytes, nullptr);
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(bytes[i], 0) << "byte " << i;
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(bytes[i], 0) << "byte " << i;
     EXPECT_GE(GlobalSize(handle), 1000u);
     GlobalUnlock(handle);
     EXPECT_EQ(GlobalFree(handle), nullptr) << "GlobalFree gives null on success";

@@ -46,13 +46,17 @@ int DibStride(int width, int bitCount) {
     return ((width * bitCount + 31) / 32) * 4;
 }
 
-OverlayBitmap* CreateOverlayBitmap(int width, int height) {
-    // Refuse sizes whose block does not fit a signed 32-bit count, before computing it.
-    if (width < 0 || height < 0) return nullptr;
-    if (width > (INT_MAX - 31) / 24) return nullptr;
+int OverlayBitmapFits(int width, int height) {
+    // Each step is checked before it is computed: first the stride's own product, then the block.
+    if (width < 0 || height < 0) return 0;
+    if (width > (INT_MAX - 31) / 24) return 0;
     int stride = DibStride(width, 24);
-    if (height > 0 && stride > (INT_MAX - kDibHeaderBytes) / height) return nullptr;
+    return height == 0 || stride <= (INT_MAX - kDibHeaderBytes) / height;
+}
 
+OverlayBitmap* CreateOverlayBitmap(int width, int height) {
+    if (!OverlayBitmapFits(width, height)) return nullptr;
+    int stride = DibStride(width, 24);
     auto* bitmap = static_cast<OverlayBitmap*>(AllocLockedBlock(kDibHeaderBytes + height * stride));
     if (bitmap == nullptr) return nullptr;
     bitmap->biSize = kDibHeaderBytes;

@@ -21,6 +21,10 @@ constexpr int kDibHeaderBytes = 40;
 // Bytes of one stored row: width * bitCount bits made up to a multiple of 4 bytes.
 int DibStride(int width, int bitCount);
 
+// 1 when width and height are 0 or more and the bitmap's block, 40 + height * stride bytes, fits
+// a signed 32-bit count; 0 otherwise. Creation refuses exactly the sizes this refuses.
+int OverlayBitmapFits(int width, int height);
+
 // A locked, zeroed bitmap of width x height with its header written, or null when memory is short
 // or the size is refused: a negative width or height, or a block larger than 2^31 - 1 bytes.
 OverlayBitmap* CreateOverlayBitmap(int width, int height);

@@ -17,17 +17,11 @@
 
 namespace {
 
-// Whether the row buffer (6 * width + 100 bytes) and the overlay (40 + height * stride bytes) of
-// an image fit the signed 32-bit sizes they are computed in. Checked in 64 bits before either is
-// computed, so a refused image is never allocated in part. The overlay's stride is itself
-// computed in 32 bits (width * 24 + 31), and the overlay refuses a width past that, so the run
-// refuses it here too, before its row buffer of up to 2 GiB is taken for nothing.
+// Whether the run's row buffer (6 * width + 100 bytes) and the overlay fit the signed 32-bit sizes
+// they are computed in. Checked before either is computed or allocated, so an image the overlay
+// would refuse never takes a row buffer of up to 2 GiB for nothing.
 bool ImageFits(std::int32_t width, std::int32_t height) {
-    if (width < 0 || height < 0) return false;
-    if (width > (INT_MAX - 100) / 6) return false;
-    if (width > (INT_MAX - 31) / 24) return false;
-    std::int64_t stride = (std::int64_t(width) * 24 + 31) / 32 * 4;
-    return kDibHeaderBytes + std::int64_t(height) * stride <= INT_MAX;
+    return OverlayBitmapFits(width, height) && width <= (INT_MAX - 100) / 6;
 }
 
 }  // namespace

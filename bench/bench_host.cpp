@@ -1,7 +1,6 @@
 // bench_host.cpp: the benchmarks' host: image, row functions, settings folders, loaded module.
 #include "bench_host.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+
+#include "support/loaded_module.h"
 
 namespace {
 
@@ -28,10 +29,6 @@ int WINAPI GetRow(int row, int /*first*/, int /*last*/, void* buffer, int /*flag
 int WINAPI PutRow(int row, int /*first*/, int /*last*/, void* buffer, int /*flag*/) {
     std::memcpy(&s_image->result[RowOffset(row)], buffer, 3 * std::size_t(s_image->size.width));
     return 1;
-}
-
-std::string ProgramFolder() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
 }
 
 }  // namespace
@@ -81,17 +78,12 @@ std::string SettingsFolder(const FilterSettings& settings) {
 }
 
 decltype(&FilterProc) LoadedFilterProc() {
-    static decltype(&FilterProc) proc = nullptr;
-    if (proc != nullptr) return proc;
-    std::string path = ProgramFolder() + "button.so";
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module != nullptr) {
-        proc = reinterpret_cast<decltype(&FilterProc)>(dlsym(module, "FilterProc"));
-    }
-    if (proc == nullptr) {
-        std::fprintf(stderr, "button-bench: cannot load FilterProc from %s: %s\n", path.c_str(),
-                     dlerror());
+    static LoadedModule module;
+    if (module.proc != nullptr) return module.proc;
+    std::string path = ModulePath("button");
+    if (!LoadModule(path, &module)) {
+        std::fprintf(stderr, "button-bench: cannot load the filter from %s\n", path.c_str());
         std::exit(2);
     }
-    return proc;
+    return module.proc;
 }

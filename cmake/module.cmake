@@ -15,7 +15,7 @@ function(button_add_module NAME RC_FILE)
             DEPENDS ${RC_FILE} VERBATIM)
         add_library(${NAME} SHARED $<TARGET_OBJECTS:button_core> ${res}
                     ${PROJECT_SOURCE_DIR}/res/button.def)
-        target_link_libraries(${NAME} PRIVATE button_platform)
+        target_link_libraries(${NAME} PRIVATE button_platform button_flags)
     else()
         set(res ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.res)
         add_custom_command(OUTPUT ${res}
@@ -27,7 +27,7 @@ function(button_add_module NAME RC_FILE)
         set_source_files_properties(${blob} PROPERTIES OBJECT_DEPENDS ${res})
         add_library(${NAME} SHARED $<TARGET_OBJECTS:button_core> ${blob}
                     ${PROJECT_SOURCE_DIR}/src/platform/posix/module/module_start.cpp)
-        target_link_libraries(${NAME} PRIVATE button_platform)
+        target_link_libraries(${NAME} PRIVATE button_platform button_flags)
         target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src)
         set(map ${PROJECT_SOURCE_DIR}/res/button.map)
         target_link_options(${NAME} PRIVATE -Wl,--version-script=${map})

@@ -10,7 +10,6 @@
 // saturated rather than wrapped beyond 32 bits, no number counting as 0; then stepped (upper arrow
 // +1, lower arrow -1, the release 0) and clamped into 1..100. After an arrow the field shows the
 // saved value in decimal. Tone and blur must come back as they were stored.
-#include <dlfcn.h>
 
 #include <cerrno>
 #include <climits>
@@ -21,7 +20,7 @@
 
 #include "plugin/exports.h"
 #include "support/fuzz_check.h"
-#include "support/program_folder.h"
+#include "support/loaded_module.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -115,11 +114,10 @@ void ArrowCode(std::uint8_t bits, int field, Field* out) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string path = BuildFolder() + "button.so";
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    FUZZ_CHECK(module != nullptr, "cannot load %s: %s", path.c_str(), dlerror());
-    s_option = reinterpret_cast<decltype(&FilterOption)>(dlsym(module, "FilterOption"));
-    FUZZ_CHECK(s_option != nullptr, "%s has no FilterOption", path.c_str());
+    static LoadedModule module;
+    std::string path = ModulePath("button");
+    FUZZ_CHECK(LoadModule(path, &module), "cannot load %s with its three exports", path.c_str());
+    s_option = module.option;
     return 0;
 }
 

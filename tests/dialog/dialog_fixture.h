@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "support/test_files.h"
 
 class DialogFixture : public ::testing::Test {

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "support/test_files.h"
 
 #ifndef _WIN32

@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damaged{"long_maximum.pgm", Joined(Text("P5 1 1 99999999999\n"), Bytes(2, 7)),
                 "a maximum value above 65535"},
         Damaged{"no_rows.pgm", Text("P5 525 0 255\n"), "it has no pixels"},
-        // Read from an open file, the decoder once took a PNM header that follows 128 JPEG fill
-        // bytes for the file's start, and overflowed on its number.
+        // A PNM header behind 128 JPEG fill bytes: a decoder whose format tests read past the
+        // start must still not take that header for the file's own.
         Damaged{"pnm_after_fill_bytes.pgm",
                 Joined(Bytes(128, 0xFF), Joined(Text("P5 99999999999 1 255\n"), Bytes(1, 7))),
                 nullptr}));

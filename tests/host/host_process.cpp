@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "support/loaded_module.h"
 #include "support/test_files.h"
 
 std::string BinFolder() {

@@ -4,8 +4,8 @@
 
 #include <climits>
 
-#include "recording_host.h"
 #include "support/alloc_probe.h"
+#include "support/recording_host.h"
 #include "support/test_files.h"
 
 namespace {
@@ -183,8 +183,8 @@ TEST_F(FilterRun, RefusedSizesEndTheRunBeforeAnyAllocationOrRowCall) {
 }
 
 // A width past (2^31 - 1 - 31) / 24 gives the overlay a stride that 32 bits cannot hold, even when
-// the row buffer would fit and the height is 0. Such a run once took a row buffer of up to 2 GiB
-// before the overlay refused the width.
+// the row buffer would fit and the height is 0. The run must refuse it before it takes a row
+// buffer, which for such widths comes near 2 GiB.
 TEST_F(FilterRun, WidthsTooWideForAnOverlayRowAreRefusedBeforeTheRowBufferIsTaken) {
     WriteSettingsFile(folder_.path(), 12, 12, 50, 1);
     const ImageSize sizes[] = {{89478485, 0}, {89478485, 1}, {334758912, 0}, {357913924, 7}};

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "file_conditions.h"
 #include "settings/settings.h"
+#include "support/file_conditions.h"
 #include "support/test_files.h"
 
 static bool operator==(const FilterSettings& a, const FilterSettings& b) {

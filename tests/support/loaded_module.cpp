@@ -1,6 +1,21 @@
+// loaded_module.cpp: LoadLibrary and ordinals on Windows, dlopen and names natively.
 #include "support/loaded_module.h"
 
-#include "support/test_files.h"
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+std::string ProgramFolder() {
+#ifdef _WIN32
+    char buffer[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    fs::path program(std::string(buffer, length));
+#else
+    fs::path program = fs::read_symlink("/proc/self/exe");
+#endif
+    std::string folder = program.parent_path().string();
+    return folder + static_cast<char>(fs::path::preferred_separator);
+}
 
 #ifdef _WIN32
 

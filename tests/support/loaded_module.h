@@ -15,6 +15,9 @@ struct LoadedModule {
     decltype(&FilterOption) option = nullptr;
 };
 
+// This program's folder, ending with the platform's separator; the modules are built beside it.
+std::string ProgramFolder();
+
 // The path of a module built beside this program: name plus ".dll" or ".so".
 std::string ModulePath(const std::string& name);
 

@@ -6,25 +6,7 @@
 #include <iterator>
 #include <random>
 
-#ifdef _WIN32
-#include "platform/win32.h"
-#else
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
-
-std::string ProgramFolder() {
-#ifdef _WIN32
-    char buffer[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-    fs::path program(std::string(buffer, length));
-#else
-    fs::path program = fs::read_symlink("/proc/self/exe");
-#endif
-    std::string folder = program.parent_path().string();
-    return folder + static_cast<char>(fs::path::preferred_separator);
-}
 
 TempFolder::TempFolder() {
     std::random_device random;

@@ -4,9 +4,6 @@
 #include <string>
 #include <vector>
 
-// This program's folder, ending with the platform's separator; the modules are built beside it.
-std::string ProgramFolder();
-
 // A new empty folder under the system's temporary folder, removed with all it holds at the end of
 // the scope. path() ends with the platform's separator, as the host passes folders to the module.
 class TempFolder {

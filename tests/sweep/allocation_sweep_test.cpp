@@ -4,9 +4,9 @@
 // a block held.
 #include <gtest/gtest.h>
 
-#include "dialog/dialog_driver.h"
-#include "module/recording_host.h"
 #include "support/alloc_probe.h"
+#include "support/dialog_driver.h"
+#include "support/recording_host.h"
 #include "support/test_files.h"
 
 namespace {

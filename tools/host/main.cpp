@@ -5,16 +5,6 @@
 #include "commands.h"
 #include "exit_codes.h"
 
-void ReportError(const std::string& message) {
-    std::fprintf(stderr, "button-host: %s\n", message.c_str());
-}
-
-int ReportUsage(const std::string& message) {
-    ReportError(message);
-    std::fprintf(stderr, "Try 'button-host --help'.\n");
-    return kExitUsage;
-}
-
 int main(int argc, char** argv) {
     CommandLine line;
     std::string error;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "file_conditions.h"
 #include "platform/win32.h"
+#include "support/file_conditions.h"
 #include "support/test_files.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // file_conditions.cpp: a link to /dev/full (natively with symlink(), under Wine through `ln`), and
 // a probe of the read-only attribute through the platform's own file functions.
-#include "file_conditions.h"
+#include "support/file_conditions.h"
 
 #ifdef _WIN32
 #include <string>

@@ -1,0 +1,15 @@
+// report.cpp: the program's messages, all on standard error and starting with its name.
+#include <cstdio>
+
+#include "commands.h"
+#include "exit_codes.h"
+
+void ReportError(const std::string& message) {
+    std::fprintf(stderr, "button-host: %s\n", message.c_str());
+}
+
+int ReportUsage(const std::string& message) {
+    ReportError(message);
+    std::fprintf(stderr, "Try 'button-host --help'.\n");
+    return kExitUsage;
+}

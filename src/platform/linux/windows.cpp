@@ -7,7 +7,7 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/posix/window_records.h"
+#include "platform/linux/window_records.h"
 
 namespace {
 

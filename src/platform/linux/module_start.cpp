@@ -3,7 +3,7 @@
 // Linked into every native module. When the shared object is loaded or unloaded it calls the
 // module's DllMain with the module's instance handle, as the Windows loader does through the
 // runtime's entry point.
-#include "platform/posix/module.h"
+#include "platform/linux/module.h"
 #include "platform/win32.h"
 
 extern "C" const unsigned char button_module_resources[];

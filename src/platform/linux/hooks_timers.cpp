@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/posix/window_records.h"
+#include "platform/linux/window_records.h"
 
 namespace {
 

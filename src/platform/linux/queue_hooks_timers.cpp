@@ -1,4 +1,4 @@
-// hooks_timers.cpp: CBT hooks and timers for the headless dialog manager.
+// queue_hooks_timers.cpp: CBT hooks and timers for the headless dialog manager.
 //
 // Hooks are kept per thread, as the platform keeps thread hooks; only WH_CBT exists here, and the
 // dialog manager calls it with HCBT_ACTIVATE alone (with no CBTACTIVATESTRUCT: lParam is 0).

@@ -1,4 +1,5 @@
-// windows.cpp: window records and the functions that read and change them, without a display.
+// window_records.cpp: window records and the functions that read and change them, without a
+// display.
 //
 // Text goes through WM_SETTEXT and WM_GETTEXT as on the platform, so an edit control tells its
 // parent about every new text with WM_COMMAND, EN_CHANGE and its identifier, whoever set it.

@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "platform/linux/dialog_template.h"
+#include "platform/linux/queue_hooks_timers.h"
 #include "platform/linux/window_records.h"
 
 namespace {

@@ -5,6 +5,7 @@
 // name, identifier, text, style, rectangle, and for scroll bar controls their range and position.
 // Rectangles are kept in screen pixels; a child moves with its parent. Windows live in one
 // registry, so a handle can be checked before use and a destroyed window is simply not found.
+// What waits for a window (posted messages, timers) is in queue_hooks_timers.h.
 #pragma once
 
 #include <string>

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/posix/seams.h"
+#include "platform/linux/seams.h"
 #include "settings/settings.h"
 #include "support/fuzz_check.h"
 #include "support/row_host.h"

@@ -3,7 +3,8 @@
 // On Windows it is <windows.h> itself. Everywhere else it declares the small part of Win32 the
 // module, its tests and its host tools use, with the widths of 64-bit Windows (LONG and DWORD are
 // 32 bits, handles and WPARAM/LPARAM are pointer-sized). The declarations are written from the
-// documented behaviour of each function; src/platform/posix/ implements them over POSIX.
+// documented behaviour of each function; src/platform/linux/ implements them over Linux (POSIX
+// calls, plus gettid, madvise and resources embedded in the ELF shared object).
 //
 // Only what is used is declared. A function listed here behaves like the platform wherever the
 // module depends on it; where the native build must differ (no display, no real loader), the

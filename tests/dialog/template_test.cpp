@@ -12,7 +12,7 @@
 #include "support/test_files.h"
 
 #ifndef _WIN32
-#include "platform/posix/module.h"
+#include "platform/linux/module.h"
 #endif
 
 namespace {

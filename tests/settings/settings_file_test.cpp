@@ -14,6 +14,9 @@
 #include "support/file_conditions.h"
 #include "support/test_files.h"
 
+// File-local by `static` rather than by the anonymous namespace used elsewhere: GoogleTest finds
+// these two by argument-dependent lookup, which searches only FilterSettings' own (global)
+// namespace.
 static bool operator==(const FilterSettings& a, const FilterSettings& b) {
     return a.frameWidth == b.frameWidth && a.frameHeight == b.frameHeight && a.tone == b.tone &&
            a.blur == b.blur;

@@ -68,7 +68,7 @@ void FailAllocationAt(int n) {
 
 #else
 
-#include "platform/posix/seams.h"
+#include "platform/linux/seams.h"
 
 void WatchAllocations(HMODULE) {}
 int LiveBlocks() {

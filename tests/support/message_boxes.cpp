@@ -4,7 +4,7 @@
 #ifdef _WIN32
 #include "support/import_patch.h"
 #else
-#include "platform/posix/seams.h"
+#include "platform/linux/seams.h"
 #endif
 
 namespace {

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "platform/posix/seams.h"
+#include "platform/linux/seams.h"
 #include "platform/win32.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix/module.h"
+#include "platform/linux/module.h"
 #include "platform/win32.h"
 
 namespace {

@@ -1,18 +1,18 @@
-// windows.cpp: window records and the functions that read and change them, without a display.
+// window_records.cpp: window records and the functions that read and change them, without a
+// display.
 //
 // Text goes through WM_SETTEXT and WM_GETTEXT as on the platform, so an edit control tells its
 // parent about every new text with WM_COMMAND, EN_CHANGE and its identifier, whoever set it.
 // The screen is 1024 x 768 pixels.
 #include <algorithm>
 #include <cstring>
-#include <deque>
 
-#include "platform/posix/window_records.h"
+#include "platform/linux/queue_hooks_timers.h"
+#include "platform/linux/window_records.h"
 
 namespace {
 
 std::vector<HWND> s_windows;
-std::deque<PostedMessage> s_posted;
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
@@ -77,19 +77,6 @@ LRESULT DeliverMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return window->dialogProc(window, message, wParam, lParam);
     }
     return 0;
-}
-
-bool TakePostedMessage(PostedMessage* posted) {
-    if (s_posted.empty()) return false;
-    *posted = s_posted.front();
-    s_posted.pop_front();
-    return true;
-}
-
-void DropPostedMessagesFor(HWND window) {
-    s_posted.erase(std::remove_if(s_posted.begin(), s_posted.end(),
-                                  [window](const PostedMessage& m) { return m.window == window; }),
-                   s_posted.end());
 }
 
 extern "C" {
@@ -184,12 +171,6 @@ int WINAPI GetSystemMetrics(int index) {
 
 LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DeliverMessage(window, message, wParam, lParam);
-}
-
-BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!IsWindowRecord(window)) return FALSE;
-    s_posted.push_back({window, message, wParam, lParam});
-    return TRUE;
 }
 
 }  // extern "C"

@@ -3,7 +3,7 @@
 // Only scroll bar controls (SB_CTL on the control's own window) have a range and a position here;
 // a window's standard bars do not exist without a display. The position always stays inside the
 // range, as on the platform: setting a position or a range clamps it.
-#include "platform/posix/window_records.h"
+#include "platform/linux/window_records.h"
 
 namespace {
 

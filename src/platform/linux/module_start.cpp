@@ -1,9 +1,10 @@
 // module_start.cpp: the native stand-in for the runtime's DLL start-up routine.
 //
-// Linked into every native module. When the shared object is loaded or unloaded it calls the
-// module's DllMain with the module's instance handle, as the Windows loader does through the
-// runtime's entry point.
-#include "platform/posix/module.h"
+// Compiled into every native module, not into the platform library, since it names the module's
+// own DllMain and resources. When the shared object is loaded or unloaded it calls the module's
+// DllMain with the module's instance handle, as the Windows loader does through the runtime's
+// entry point.
+#include "platform/linux/module.h"
 #include "platform/win32.h"
 
 extern "C" const unsigned char button_module_resources[];

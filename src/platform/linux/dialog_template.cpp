@@ -4,7 +4,7 @@
 // then menu, class and caption, each a 0xFFFF-marked ordinal or a zero-terminated UTF-16 string,
 // then the font when DS_SETFONT is set, then the items, each aligned to 4 bytes. Text is turned
 // into 8-bit ANSI; characters beyond 8 bits become '?'.
-#include "platform/posix/dialog_template.h"
+#include "platform/linux/dialog_template.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // only button the module asks for. Tests can watch each box instead (seams.h).
 #include <cstdio>
 
-#include "platform/posix/seams.h"
+#include "platform/linux/seams.h"
 #include "platform/win32.h"
 
 namespace {

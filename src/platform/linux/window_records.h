@@ -5,6 +5,7 @@
 // name, identifier, text, style, rectangle, and for scroll bar controls their range and position.
 // Rectangles are kept in screen pixels; a child moves with its parent. Windows live in one
 // registry, so a handle can be checked before use and a destroyed window is simply not found.
+// What waits for a window (posted messages, timers) is in queue_hooks_timers.h.
 #pragma once
 
 #include <string>
@@ -45,22 +46,3 @@ bool IsWindowRecord(HWND window);
 // Sends a message to a window: a dialog's messages go to its procedure, a control's to the
 // control's own handling (text, edit change notices).
 LRESULT DeliverMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Takes the oldest posted message; false when none is waiting.
-struct PostedMessage {
-    HWND window;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-bool TakePostedMessage(PostedMessage* posted);
-void DropPostedMessagesFor(HWND window);
-
-// Whether a WH_CBT hook is installed on the calling thread; calls each with code, wParam, lParam.
-bool HasCbtHook();
-void CallCbtHooks(int code, WPARAM wParam, LPARAM lParam);
-
-// Runs the timer that is due first, advancing a virtual clock to it (nothing waits in real time);
-// false when no timer is set.
-bool RunNextTimer();
-void KillTimersOf(HWND window);

@@ -1,5 +1,6 @@
-// hooks_timers.cpp: CBT hooks and timers for the headless dialog manager.
+// queue_hooks_timers.cpp: the post queue, CBT hooks and timers for the headless dialog manager.
 //
+// Posted messages wait in one queue, oldest first, for the modal loop to take them.
 // Hooks are kept per thread, as the platform keeps thread hooks; only WH_CBT exists here, and the
 // dialog manager calls it with HCBT_ACTIVATE alone (with no CBTACTIVATESTRUCT: lParam is 0).
 // Timers run from the modal loop when no posted message waits. Their time is virtual: the loop
@@ -8,9 +9,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <vector>
 
-#include "platform/posix/window_records.h"
+#include "platform/linux/queue_hooks_timers.h"
+#include "platform/linux/window_records.h"
 
 namespace {
 
@@ -28,6 +33,7 @@ struct Timer {
     std::uint64_t due;
 };
 
+std::deque<PostedMessage> s_posted;
 std::vector<Hook> s_hooks;
 std::uintptr_t s_lastHook = 0;
 std::vector<Timer> s_timers;
@@ -38,6 +44,19 @@ UINT_PTR s_lastTimerId = 0;
 constexpr UINT kMinimumElapse = 10;
 
 }  // namespace
+
+bool TakePostedMessage(PostedMessage* posted) {
+    if (s_posted.empty()) return false;
+    *posted = s_posted.front();
+    s_posted.pop_front();
+    return true;
+}
+
+void DropPostedMessagesFor(HWND window) {
+    s_posted.erase(std::remove_if(s_posted.begin(), s_posted.end(),
+                                  [window](const PostedMessage& m) { return m.window == window; }),
+                   s_posted.end());
+}
 
 bool HasCbtHook() {
     DWORD thread = GetCurrentThreadId();
@@ -80,6 +99,12 @@ void KillTimersOf(HWND window) {
 }
 
 extern "C" {
+
+BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!IsWindowRecord(window)) return FALSE;
+    s_posted.push_back({window, message, wParam, lParam});
+    return TRUE;
+}
 
 DWORD WINAPI GetCurrentThreadId(void) {
     return static_cast<DWORD>(syscall(SYS_gettid));

@@ -15,8 +15,9 @@
 // character width and 16 of height, so a horizontal unit is 2 pixels and a vertical unit 2.
 #include <cstdio>
 
-#include "platform/posix/dialog_template.h"
-#include "platform/posix/window_records.h"
+#include "platform/linux/dialog_template.h"
+#include "platform/linux/queue_hooks_timers.h"
+#include "platform/linux/window_records.h"
 
 namespace {
 

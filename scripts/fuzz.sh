@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 dir=${BUTTON_FUZZ_BUILD:-build-fuzz}
 
-scripts/setup.sh || exit 1
+scripts/setup.sh test || exit 1
 mkdir -p "$dir"
 if ! scripts/build-fuzzers.sh "$dir" >"$dir/build.log" 2>&1; then
     tail -n 30 "$dir/build.log"

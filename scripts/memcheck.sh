@@ -7,7 +7,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 dir=${BUTTON_MEMCHECK_BUILD:-build-memcheck}
 
-scripts/setup.sh || exit 1
+scripts/setup.sh test || exit 1
 mkdir -p "$dir"
 if ! { cmake -S . -B "$dir" -G Ninja -DBUTTON_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         >"$dir/configure.log" 2>&1 && cmake --build "$dir" -j "$(nproc)" >"$dir/build.log" 2>&1; }; then

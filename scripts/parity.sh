@@ -4,6 +4,7 @@
 # (scripts/with-wine.sh). Prints one line per check; exits non-zero if any differs.
 # Usage: scripts/parity.sh NATIVE_BUILD WIN_BUILD
 set -uo pipefail
+"$(dirname "$0")/setup.sh" test || exit 1
 native=$1 windows=$2
 status=0
 for check in "$(dirname "$0")"/parity/*.sh; do

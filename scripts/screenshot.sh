@@ -48,19 +48,7 @@ if [ "${1:-}" = --take ]; then
 fi
 
 build=${1:-build-screenshot}
-scripts/setup.sh
-
-# What this script needs beyond the build's own packages.
-need=()
-command -v import >/dev/null || need+=(imagemagick)
-command -v xvfb-run >/dev/null || need+=(xvfb xauth)
-if [ ${#need[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq >/dev/null
-    $sudo apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+scripts/setup.sh test
 
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \

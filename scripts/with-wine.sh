@@ -5,6 +5,7 @@
 # /dev/null; started by a test program instead, they would hold ctest's pipes forever.
 # Usage: scripts/with-wine.sh WIN_BUILD_DIR COMMAND [ARGUMENTS...]
 set -uo pipefail
+"$(dirname "$0")/setup.sh" test || exit 1
 build=$(cd "$1" && pwd)
 shift
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all

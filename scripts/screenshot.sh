@@ -50,9 +50,12 @@ fi
 build=${1:-build-screenshot}
 scripts/setup.sh test
 
-if [ ! -f "$build/build.ninja" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-        -DCMAKE_BUILD_TYPE=Release >"$build.configure.log" 2>&1
+if [ ! -f "$build/build.ninja" ] &&
+    ! cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+        -DCMAKE_BUILD_TYPE=Release >"$build.configure.log" 2>&1; then
+    cat "$build.configure.log" >&2
+    echo "screenshot: the Windows build did not configure (log in $build.configure.log)" >&2
+    exit 1
 fi
 cmake --build "$build" --target button snapshot_host
 

@@ -15,7 +15,8 @@ cd "$root"
 
 "$root/scripts/setup.sh" test
 # The package's own program, not whatever else answers to the name first on the path.
-if [ -x /usr/bin/convert ]; then convert_bin=/usr/bin/convert; else convert_bin=$(command -v convert || true); fi
+convert_bin=/usr/bin/convert
+[ -x "$convert_bin" ] || convert_bin=$(command -v convert || true)
 if [ -z "$convert_bin" ] || ! "$convert_bin" -version 2>/dev/null | grep -q ImageMagick; then
     echo "bench: no ImageMagick convert to compare with (${convert_bin:-none on the path})" >&2
     exit 1

@@ -45,7 +45,11 @@ suite windows build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCM
 
 # The fuzz targets only have to build here; scripts/fuzz.sh runs them.
 echo "== fuzzers: building build-fuzz"
-if scripts/build-fuzzers.sh build-fuzz; then result[fuzzers]=passed; else result[fuzzers]="did not build"; fi
+if scripts/build-fuzzers.sh build-fuzz; then
+    result[fuzzers]=passed
+else
+    result[fuzzers]="did not build"
+fi
 
 echo
 echo "== summary"

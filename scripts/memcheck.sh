@@ -55,7 +55,8 @@ while IFS=$'\t' read -r -a fields; do
         [ "${count:-0}" -eq 0 ] || bad="$log"
     done
     if [ $processes -eq 0 ]; then
-        # Valgrind writes a log for every process it starts: none means the suite never ran under it.
+        # Valgrind writes a log for every process it starts: none means the suite never ran
+        # under it.
         status=1
         echo "$name: FAILED (exit $rc, no Valgrind log), see $logs/$name.out"
     elif [ $rc -eq 0 ] && [ $errors -eq 0 ]; then

@@ -2,11 +2,15 @@
 # The main job: builds what is missing and bevels the shipped sample picture with the default
 # settings through button-host, which loads the module the way a paint program does.
 set -euo pipefail
-cd "$(dirname "$0")"
-scripts/setup.sh
+cd "$(dirname "$0")" || exit 1
+# The native build and the host only: no Windows toolchain, no Wine, no test framework.
+scripts/setup.sh run
 mkdir -p build
 log=build/run.log
-if ! { [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release; } \
+# A first configure leaves the suites out, as GoogleTest is not in the run profile; ./test.sh turns
+# them on in the same folder.
+if ! { [ -f build/build.ninja ] ||
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUTTON_TESTS=OFF; } \
     >"$log" 2>&1 || ! cmake --build build -j "$(nproc)" --target button-host >>"$log" 2>&1; then
     cat "$log" >&2
     echo "run.sh: the build failed (log in $log)" >&2

@@ -3,8 +3,8 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer, and as Windows programs under Wine on a virtual
 # display. Exits non-zero if any target fails to build or any suite fails.
 set -uo pipefail
-cd "$(dirname "$0")"
-scripts/setup.sh || exit 1
+cd "$(dirname "$0")" || exit 1
+scripts/setup.sh test || exit 1
 
 jobs=$(nproc)
 declare -A result
@@ -38,22 +38,23 @@ suite() {  # suite NAME DIR CMAKE_ARGS... ; the suites of one build
     if [ $status -eq 0 ]; then result[$name]=passed; else result[$name]=FAILED; fi
 }
 
-suite native build -DCMAKE_BUILD_TYPE=Release
+# ./run.sh configures build/ without the suites; they are turned back on here.
+suite native build -DCMAKE_BUILD_TYPE=Release -DBUTTON_TESTS=ON
 suite sanitizer build-asan -DCMAKE_BUILD_TYPE=Debug -DBUTTON_SANITIZE=ON
 suite windows build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 
-names="native sanitizer windows"
-if [ -x scripts/build-fuzzers.sh ]; then
-    # The fuzz targets only have to build here; scripts/fuzz.sh runs them.
-    echo "== fuzzers: building build-fuzz"
-    if scripts/build-fuzzers.sh build-fuzz; then result[fuzzers]=passed; else result[fuzzers]="did not build"; fi
-    names="$names fuzzers"
+# The fuzz targets only have to build here; scripts/fuzz.sh runs them.
+echo "== fuzzers: building build-fuzz"
+if scripts/build-fuzzers.sh build-fuzz; then
+    result[fuzzers]=passed
+else
+    result[fuzzers]="did not build"
 fi
 
 echo
 echo "== summary"
 passed=0 failed=0
-for name in $names; do
+for name in native sanitizer windows fuzzers; do
     echo "$name: ${result[$name]}"
     if [ "${result[$name]}" = passed ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 done

@@ -5,7 +5,7 @@
 # The benchmarks run FilterProc through the loaded native module against a pass-through host in the
 # same process; the end-to-end rows time `button-host apply` on a generated 4096 x 4096 PPM and
 # ImageMagick's `convert in.ppm -raise 12 out.ppm` on the same file, each run several times, best
-# time kept. ImageMagick is installed here if missing, for this comparison only.
+# time kept.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,20 +13,13 @@ build=${1:-$root/build-bench}
 runs=${BENCH_RUNS:-5}
 cd "$root"
 
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" test
 # The package's own program, not whatever else answers to the name first on the path.
-magick_convert() {
-    if [ -x /usr/bin/convert ]; then echo /usr/bin/convert; else command -v convert || true; fi
-}
-convert_bin=$(magick_convert)
+convert_bin=/usr/bin/convert
+[ -x "$convert_bin" ] || convert_bin=$(command -v convert || true)
 if [ -z "$convert_bin" ] || ! "$convert_bin" -version 2>/dev/null | grep -q ImageMagick; then
-    echo "bench: installing imagemagick for the comparison" >&2
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq >/dev/null
-    $sudo apt-get install -y -qq imagemagick >/dev/null
-    convert_bin=$(magick_convert)
+    echo "bench: no ImageMagick convert to compare with (${convert_bin:-none on the path})" >&2
+    exit 1
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUTTON_TESTS=OFF >/dev/null

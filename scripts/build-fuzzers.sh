@@ -4,6 +4,7 @@
 # Only the targets and what they need are built; scripts/fuzz.sh runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh test
 dir=${1:-build-fuzz}
 mkdir -p "$dir"
 cmake -S . -B "$dir" -G Ninja -DBUTTON_WERROR=ON -DBUTTON_FUZZ=ON -DBUTTON_SANITIZE=ON \

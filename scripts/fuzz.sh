@@ -7,11 +7,11 @@
 # <build>/fuzzing/<target>/. Prints one line per target and exits non-zero on any finding: a
 # crash, a sanitizer report, a failed check, a leak, an input slower than 10 s, or too much memory.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 seconds=${1:-60}
 dir=${BUTTON_FUZZ_BUILD:-build-fuzz}
 
-scripts/setup.sh || exit 1
+scripts/setup.sh test || exit 1
 mkdir -p "$dir"
 if ! scripts/build-fuzzers.sh "$dir" >"$dir/build.log" 2>&1; then
     tail -n 30 "$dir/build.log"
@@ -25,6 +25,8 @@ declare -A max_len=([settings_file]=64 [image_size]=24 [folder_text]=600 [field_
 
 names=()
 declare -A pid
+# With no target built the loop runs no time, and the check below says so.
+shopt -s nullglob
 for program in "$dir"/bin/*_fuzzer; do
     name=$(basename "$program" _fuzzer)
     work=$dir/fuzzing/$name
@@ -49,13 +51,13 @@ for name in "${names[@]}"; do
     rc=$?
     work=$dir/fuzzing/$name
     runs=$(sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\1 runs in \2 s/p' "$work/log")
-    corpus=$(ls "$work/corpus" | wc -l)
-    finding=$(ls "$work/findings" | head -n 1)
+    corpus=$(find "$work/corpus" -type f | wc -l)
+    finding=$(find "$work/findings" -type f -print -quit)
     if [ $rc -eq 0 ] && [ -z "$finding" ]; then
         echo "$name: ok, ${runs:-no runs}, $corpus new inputs kept"
     else
         status=1
-        echo "$name: FINDING (exit $rc) ${finding:+$work/findings/$finding}, log $work/log"
+        echo "$name: FINDING (exit $rc) $finding, log $work/log"
     fi
 done
 exit $status

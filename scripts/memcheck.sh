@@ -4,10 +4,10 @@
 # reports any error or a definite leak. The Valgrind logs, one per process, are kept in
 # <build>/memcheck/.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 dir=${BUTTON_MEMCHECK_BUILD:-build-memcheck}
 
-scripts/setup.sh || exit 1
+scripts/setup.sh test || exit 1
 mkdir -p "$dir"
 if ! { cmake -S . -B "$dir" -G Ninja -DBUTTON_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         >"$dir/configure.log" 2>&1 && cmake --build "$dir" -j "$(nproc)" >"$dir/build.log" 2>&1; }; then
@@ -30,7 +30,7 @@ if [ -z "$tests" ]; then
 fi
 
 mkdir -p "$dir/memcheck"
-logs=$(cd "$dir/memcheck" && pwd)
+logs=$(cd "$dir/memcheck" && pwd) || exit 1
 suppressions=$(pwd)/scripts/memcheck.supp
 status=0
 while IFS=$'\t' read -r -a fields; do
@@ -54,7 +54,12 @@ while IFS=$'\t' read -r -a fields; do
         errors=$((errors + ${count:-0}))
         [ "${count:-0}" -eq 0 ] || bad="$log"
     done
-    if [ $rc -eq 0 ] && [ $errors -eq 0 ]; then
+    if [ $processes -eq 0 ]; then
+        # Valgrind writes a log for every process it starts: none means the suite never ran
+        # under it.
+        status=1
+        echo "$name: FAILED (exit $rc, no Valgrind log), see $logs/$name.out"
+    elif [ $rc -eq 0 ] && [ $errors -eq 0 ]; then
         echo "$name: ok, 0 errors in $processes processes"
     elif [ $errors -gt 0 ]; then
         status=1

@@ -48,23 +48,14 @@ if [ "${1:-}" = --take ]; then
 fi
 
 build=${1:-build-screenshot}
-scripts/setup.sh
+scripts/setup.sh test
 
-# What this script needs beyond the build's own packages.
-need=()
-command -v import >/dev/null || need+=(imagemagick)
-command -v xvfb-run >/dev/null || need+=(xvfb xauth)
-if [ ${#need[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq >/dev/null
-    $sudo apt-get install -y -qq "${need[@]}" >/dev/null
-fi
-
-if [ ! -f "$build/build.ninja" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-        -DCMAKE_BUILD_TYPE=Release >"$build.configure.log" 2>&1
+if [ ! -f "$build/build.ninja" ] &&
+    ! cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+        -DCMAKE_BUILD_TYPE=Release >"$build.configure.log" 2>&1; then
+    cat "$build.configure.log" >&2
+    echo "screenshot: the Windows build did not configure (log in $build.configure.log)" >&2
+    exit 1
 fi
 cmake --build "$build" --target button snapshot_host
 

@@ -5,7 +5,12 @@
 # /dev/null; started by a test program instead, they would hold ctest's pipes forever.
 # Usage: scripts/with-wine.sh WIN_BUILD_DIR COMMAND [ARGUMENTS...]
 set -uo pipefail
-build=$(cd "$1" && pwd)
+if [ $# -lt 2 ]; then
+    echo "usage: scripts/with-wine.sh WIN_BUILD_DIR COMMAND [ARGUMENTS...]" >&2
+    exit 2
+fi
+"$(dirname "$0")/setup.sh" test || exit 1
+build=$(cd "$1" && pwd) || exit 1
 shift
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
 wineserver -p </dev/null >/dev/null 2>&1

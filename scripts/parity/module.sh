@@ -3,8 +3,8 @@
 # Windows button.dll over the same images and settings; their outputs must match byte for byte.
 # Usage: scripts/parity/module.sh NATIVE_BUILD WIN_BUILD (Wine ready: scripts/with-wine.sh)
 set -uo pipefail
-native=$(cd "$1" && pwd)
-windows=$(cd "$2" && pwd)
+native=$(cd "$1" && pwd) || exit 1
+windows=$(cd "$2" && pwd) || exit 1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/native" "$work/windows"

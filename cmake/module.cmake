@@ -26,7 +26,7 @@ function(button_add_module NAME RC_FILE)
         configure_file(${PROJECT_SOURCE_DIR}/cmake/module_resources.cpp.in ${blob} @ONLY)
         set_source_files_properties(${blob} PROPERTIES OBJECT_DEPENDS ${res})
         add_library(${NAME} SHARED $<TARGET_OBJECTS:button_core> ${blob}
-                    ${PROJECT_SOURCE_DIR}/src/platform/linux/module_start.cpp)
+                    $<TARGET_OBJECTS:button_module_start>)
         target_link_libraries(${NAME} PRIVATE button_platform button_flags)
         target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src)
         set(map ${PROJECT_SOURCE_DIR}/res/button.map)

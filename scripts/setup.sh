@@ -42,6 +42,18 @@ missing=()
 for p in "${packages[@]}"; do
     [[ $installed == *" $p "* ]] || missing+=("$p")
 done
+
+# The test profile cross-builds the host's picture libraries from Debian's source packages
+# (scripts/cross-libs.sh), which needs source entries beside the binary ones.
+if [ "$profile" = test ] && ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ &&
+    ! grep -qs '^deb-src' /etc/apt/sources.list; then
+    sudo_=""
+    [ "$(id -u)" -eq 0 ] || sudo_=sudo
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+        $sudo_ tee /etc/apt/sources.list.d/button-sources.sources >/dev/null
+    $sudo_ apt-get update -qq >/dev/null
+fi
+
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 # The run profile takes only what it names: what the packages merely recommend (documentation,

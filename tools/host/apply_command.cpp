@@ -6,6 +6,7 @@
 #include <set>
 
 #include "commands.h"
+#include "exif_orientation.h"
 #include "exit_codes.h"
 #include "file_system.h"
 #include "filter_run.h"
@@ -73,8 +74,10 @@ bool ApplyOne(const CommandLine& line, const HostModule& module, const std::stri
         return false;
     }
     // A picture the module cannot take is refused before its pixels are decoded into memory.
+    // It may yet be turned upright, so it is refused here only if it fits neither way up.
     int width = 0, height = 0;
-    if (ReadImageSize(job.input, &width, &height) && !FitsModule(width, height)) {
+    if (ReadImageSize(job.input, &width, &height) && !FitsModule(width, height) &&
+        !FitsModule(height, width)) {
         ReportError(job.input + ": too large for the filter (" + std::to_string(width) + " x " +
                     std::to_string(height) + " pixels)");
         return false;
@@ -85,6 +88,7 @@ bool ApplyOne(const CommandLine& line, const HostModule& module, const std::stri
         ReportError(error);
         return false;
     }
+    if (!line.keepOrientation) TurnUpright(&image);
     bool done = RunFilter(module, folder, &image, progress, &error);
     ClearProgress(progress);
     if (!done) {

@@ -18,6 +18,7 @@ enum Option {
     kQuiet,
     kForce,
     kQuality,
+    kKeepOrientation,
     kWidthOption,
     kHeightOption,
     kToneOption,
@@ -48,6 +49,7 @@ const OptionEntry kOptions[] = {
     {"quiet", 'q', false, kOnApply, kQuiet},
     {"force", 0, false, kOnApply, kForce},
     {"quality", 0, true, kOnApply, kQuality},
+    {"keep-orientation", 0, false, kOnApply, kKeepOrientation},
     {"width", 0, true, kOnSettings, kWidthOption},
     {"height", 0, true, kOnSettings, kHeightOption},
     {"tone", 0, true, kOnSettings, kToneOption},
@@ -139,6 +141,9 @@ bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine*
             break;
         case kForce:
             line->force = true;
+            break;
+        case kKeepOrientation:
+            line->keepOrientation = true;
             break;
         case kQuality:
             return BoundedValue("quality", value, 1, 100, &line->quality, error);
@@ -246,13 +251,17 @@ const char* HelpText() {
            "  title [--module PATH]\n"
            "      Prints the module's title.\n"
            "  apply INPUT... (-o OUTPUT | --out-dir DIR) [--settings DIR] [--module PATH]\n"
-           "        [--quality N] [-q] [--force]\n"
+           "        [--quality N] [--keep-orientation] [-q] [--force]\n"
            "      Bevels each input with the settings in force. One input takes -o OUTPUT;\n"
            "      several take --out-dir DIR (created when missing), where each output keeps\n"
-           "      its input's file name. Reads PNG, JPEG, BMP, TGA, GIF (first frame) and\n"
-           "      PPM/PGM; writes PNG, JPEG, BMP, TGA, PPM, PGM or PNM by the output's\n"
-           "      extension. Grey stays grey; alpha passes through where the format holds it.\n"
-           "      --quality N  JPEG quality, 1 to 100 (default 90)\n"
+           "      its input's file name. Reads PNG, JPEG, TIFF, WebP, BMP, TGA, GIF (first\n"
+           "      frame) and PNM/PAM; writes PNG, JPEG, TIFF, WebP, BMP, TGA, PPM, PGM, PNM or\n"
+           "      PAM by the output's extension. Grey stays grey; alpha passes through where\n"
+           "      the format holds it; 16 bits stay 16 where the format holds them; the colour\n"
+           "      profile, EXIF, XMP, resolution and comments go along where it holds them.\n"
+           "      Pictures are turned upright by their EXIF orientation first.\n"
+           "      --quality N  JPEG and WebP quality, 1 to 100 (default 90; WebP 100 lossless)\n"
+           "      --keep-orientation  bevel the stored pixels and keep the orientation tag\n"
            "      --force      replace outputs that exist\n"
            "      -q           no progress bar and no notes\n"
            "  settings [--width N] [--height N] [--tone N] [--blur N] [--settings DIR]\n"

@@ -12,14 +12,15 @@ enum class Command { kHelp, kVersion, kTitle, kApply, kSettings, kOptions };
 struct CommandLine {
     Command command = Command::kHelp;
     std::vector<std::string> inputs;
-    std::string output;       // -o
-    std::string outDir;       // --out-dir
-    std::string settingsDir;  // --settings
-    std::string modulePath;   // --module
-    bool quiet = false;       // -q
-    bool force = false;       // --force
-    int quality = 90;         // --quality, JPEG only
-    bool valueGiven[4] = {};  // --width, --height, --tone, --blur
+    std::string output;            // -o
+    std::string outDir;            // --out-dir
+    std::string settingsDir;       // --settings
+    std::string modulePath;        // --module
+    bool quiet = false;            // -q
+    bool force = false;            // --force
+    int quality = 90;              // --quality, JPEG and WebP
+    bool keepOrientation = false;  // --keep-orientation
+    bool valueGiven[4] = {};       // --width, --height, --tone, --blur
     int value[4] = {};
 };
 

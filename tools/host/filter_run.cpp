@@ -20,13 +20,13 @@ RowService* g_service = nullptr;
 // The pixels of row, columns first to last (an empty span when last is first - 1), or null when
 // the request reaches outside the picture.
 unsigned char* RowSpan(int row, int first, int last) {
-    const Image& image = *g_service->image;
+    Image& image = *g_service->image;
     if (row < 0 || row >= image.height || first < 0 || last >= image.width || first > last + 1) {
         g_service->outOfRange = true;
         return nullptr;
     }
     size_t rowBytes = static_cast<size_t>(image.width) * static_cast<size_t>(image.channels);
-    return image.pixels + rowBytes * static_cast<size_t>(row) +
+    return image.pixels.data() + rowBytes * static_cast<size_t>(row) +
            static_cast<size_t>(first) * static_cast<size_t>(image.channels);
 }
 

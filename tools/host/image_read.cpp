@@ -1,28 +1,23 @@
-// image_read.cpp: one decode per file with stb.
+// image_read.cpp: one file, read whole into memory, handed to the reader of its format.
 //
-// The decoder tries one format after another, rewinding between tries. From an open file it can
-// only rewind to the start of the 128-byte buffer it refills as it reads, so a try that read far
-// makes the next one take a header from the middle of the file. Only the JPEG try reads far
-// before it gives up (over 0xFF fill bytes), so a file that starts with 0xFF is decoded from its
-// bytes in memory, where every try starts at the first byte; any other is decoded straight from
-// the open file, which spares a copy of the whole picture. Sizes are always read from memory,
-// since the size reader's JPEG and PNG tries read whole headers before they give up.
+// Every reader works on the bytes in memory: each library is given them through its own memory
+// interface, so a file that ends early is seen as ending there, never as a failed read.
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-#include "decoder_guards.h"
+#include "exif_orientation.h"
 #include "file_system.h"
 #include "image.h"
-#include "stb_image.h"
+#include "picture_codec.h"
 
 namespace {
 
-// The header of any picture this program reads lies within its first bytes, except for a JPEG's
-// that follows long application data; such a JPEG's size is then learnt by decoding it.
+// The size of any picture this program reads lies within its first bytes, except for a JPEG's
+// that follows long application data, or a TIFF's whose directory comes after its pixels; such a
+// file's size is then learnt by decoding it.
 constexpr std::size_t kHeaderBytes = 1 << 20;
 
 // Appends up to most bytes of the file to bytes; false when reading fails.
@@ -41,9 +36,52 @@ std::int64_t FileSize(FILE* file) {
     return size;
 }
 
+// "starts with 3c 68 74 6d ("<htm")", for a file of no format this program reads.
+std::string StartText(const std::vector<unsigned char>& bytes) {
+    if (bytes.empty()) return "the file is empty";
+    std::string hex, text;
+    static const char kDigits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < std::min<std::size_t>(bytes.size(), 8); ++i) {
+        if (i > 0) hex += ' ';
+        hex += kDigits[bytes[i] >> 4];
+        hex += kDigits[bytes[i] & 15];
+        text += bytes[i] >= 0x20 && bytes[i] < 0x7F ? static_cast<char>(bytes[i]) : '.';
+    }
+    return "starts with " + hex + " (\"" + text + "\")";
+}
+
+bool Decode(PictureFormat format, const std::vector<unsigned char>& bytes, Image* image,
+            std::string* fault) {
+    const unsigned char* d = bytes.data();
+    std::size_t n = bytes.size();
+    switch (format) {
+        case PictureFormat::kPng:
+            return DecodePng(d, n, image, fault);
+        case PictureFormat::kJpeg:
+            return DecodeJpeg(d, n, image, fault);
+        case PictureFormat::kGif:
+            return DecodeGif(d, n, image, fault);
+        case PictureFormat::kTiff:
+            return DecodeTiff(d, n, image, fault);
+        case PictureFormat::kWebp:
+            return DecodeWebp(d, n, image, fault);
+        case PictureFormat::kBmp:
+            return DecodeBmp(d, n, image, fault);
+        case PictureFormat::kTga:
+            return DecodeTga(d, n, image, fault);
+        case PictureFormat::kPnm:
+            return DecodePnm(d, n, image, fault);
+        case PictureFormat::kUnknown:
+            break;
+    }
+    *fault = "not a picture this program reads: " + StartText(bytes);
+    return false;
+}
+
 }  // namespace
 
 bool ReadImage(const std::string& path, Image* image, std::string* error) {
+    *image = Image();
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         *error = path + ": cannot open: " + ErrorText(errno);
@@ -51,54 +89,21 @@ bool ReadImage(const std::string& path, Image* image, std::string* error) {
     }
     std::int64_t size = FileSize(file);
     std::vector<unsigned char> bytes;
-    bool read = size >= 0 && ReadBytes(file, std::min<std::int64_t>(size, kHeaderBytes), &bytes);
-    bool inMemory = !bytes.empty() && bytes[0] == 0xFF;
-    if (read && inMemory) read = ReadBytes(file, std::size_t(size) - bytes.size(), &bytes);
+    bool read = size >= 0 && ReadBytes(file, std::size_t(size), &bytes);
     int readError = errno;
+    std::fclose(file);
     if (!read) {
-        std::fclose(file);
         *error = path + ": cannot read: " + ErrorText(readError);
         return false;
     }
-    std::string reason;
-    if (!SafeToDecode(bytes.data(), bytes.size(), size, &reason)) {
-        std::fclose(file);
-        *error = path + ": not a picture this program reads (" + reason + ")";
+    std::string fault;
+    if (!Decode(SniffFormat(bytes.data(), bytes.size()), bytes, image, &fault)) {
+        *image = Image();
+        *error = path + ": " + fault;
         return false;
     }
-    int width = 0, height = 0, channels = 0;
-    unsigned char* pixels = nullptr;
-    // 0 asks for the file's own channels, so grey stays grey and alpha stays alpha.
-    if (!inMemory) {
-        std::rewind(file);
-        pixels = stbi_load_from_file(file, &width, &height, &channels, 0);
-    } else if (bytes.size() <= std::size_t(INT_MAX)) {
-        pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
-                                       &height, &channels, 0);
-    }
-    bool readFailed = std::ferror(file) != 0;
-    readError = errno;
-    std::fclose(file);
-    if (pixels == nullptr) {
-        if (readFailed) {
-            *error = path + ": cannot read: " + ErrorText(readError);
-        } else if (inMemory && bytes.size() > std::size_t(INT_MAX)) {
-            *error = path + ": not a picture this program reads (a JPEG of 2 GiB or more)";
-        } else {
-            *error = path + ": not a picture this program reads (" + stbi_failure_reason() + ")";
-        }
-        return false;
-    }
-    // A header may give a side of 0, and the decoder hands back such a picture as if it were one.
-    if (width == 0 || height == 0) {
-        stbi_image_free(pixels);
-        *error = path + ": not a picture this program reads (it has no pixels)";
-        return false;
-    }
-    image->width = width;
-    image->height = height;
-    image->channels = channels;
-    image->pixels = pixels;
+    Metadata& meta = image->metadata;
+    if (meta.orientation == 0) meta.orientation = ExifOrientation(meta.exif);
     return true;
 }
 
@@ -108,14 +113,32 @@ bool ReadImageSize(const std::string& path, int* width, int* height) {
     std::vector<unsigned char> bytes;
     bool read = ReadBytes(file, kHeaderBytes, &bytes);
     std::fclose(file);
-    std::string reason;
-    if (!read || !HeaderSafeToRead(bytes.data(), bytes.size(), &reason)) return false;
-    int channels = 0;
-    return stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), width, height,
-                                 &channels) != 0;
+    if (!read) return false;
+    const unsigned char* d = bytes.data();
+    std::size_t n = bytes.size();
+    switch (SniffFormat(d, n)) {
+        case PictureFormat::kPng:
+            return PngSize(d, n, width, height);
+        case PictureFormat::kJpeg:
+            return JpegSize(d, n, width, height);
+        case PictureFormat::kGif:
+            return GifSize(d, n, width, height);
+        case PictureFormat::kTiff:
+            return TiffSize(d, n, width, height);
+        case PictureFormat::kWebp:
+            return WebpSize(d, n, width, height);
+        case PictureFormat::kBmp:
+            return BmpSize(d, n, width, height);
+        case PictureFormat::kTga:
+            return TgaSize(d, n, width, height);
+        case PictureFormat::kPnm:
+            return PnmSize(d, n, width, height);
+        case PictureFormat::kUnknown:
+            break;
+    }
+    return false;
 }
 
 void FreeImage(Image* image) {
-    stbi_image_free(image->pixels);
     *image = Image();
 }

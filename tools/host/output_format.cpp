@@ -11,9 +11,10 @@ struct Extension {
 };
 
 const Extension kExtensions[] = {
-    {"png", OutputFormat::kPng}, {"jpg", OutputFormat::kJpeg}, {"jpeg", OutputFormat::kJpeg},
-    {"bmp", OutputFormat::kBmp}, {"tga", OutputFormat::kTga},  {"ppm", OutputFormat::kPpm},
-    {"pgm", OutputFormat::kPgm}, {"pnm", OutputFormat::kPnm},
+    {"png", OutputFormat::kPng},  {"jpg", OutputFormat::kJpeg},  {"jpeg", OutputFormat::kJpeg},
+    {"tif", OutputFormat::kTiff}, {"tiff", OutputFormat::kTiff}, {"webp", OutputFormat::kWebp},
+    {"bmp", OutputFormat::kBmp},  {"tga", OutputFormat::kTga},   {"ppm", OutputFormat::kPpm},
+    {"pgm", OutputFormat::kPgm},  {"pnm", OutputFormat::kPnm},   {"pam", OutputFormat::kPam},
 };
 
 }  // namespace
@@ -35,10 +36,11 @@ OutputFormat FormatOfPath(const std::string& path) {
 }
 
 const char* OutputExtensionList() {
-    return ".png, .jpg, .jpeg, .bmp, .tga, .ppm, .pgm, .pnm";
+    return ".png, .jpg, .jpeg, .tif, .tiff, .webp, .bmp, .tga, .ppm, .pgm, .pnm, .pam";
 }
 
 bool FormatHoldsAlpha(OutputFormat format) {
-    return format == OutputFormat::kPng || format == OutputFormat::kBmp ||
-           format == OutputFormat::kTga;
+    return format == OutputFormat::kPng || format == OutputFormat::kTiff ||
+           format == OutputFormat::kWebp || format == OutputFormat::kBmp ||
+           format == OutputFormat::kTga || format == OutputFormat::kPam;
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-enum class OutputFormat { kUnknown, kPng, kJpeg, kBmp, kTga, kPpm, kPgm, kPnm };
+enum class OutputFormat { kUnknown, kPng, kJpeg, kTiff, kWebp, kBmp, kTga, kPpm, kPgm, kPnm, kPam };
 
 // The format named by the path's extension, in any case; kUnknown for any other.
 OutputFormat FormatOfPath(const std::string& path);

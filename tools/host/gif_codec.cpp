@@ -1,0 +1,210 @@
+// gif_codec.cpp: GIF through giflib: the first frame, on the logical screen.
+//
+// The frame is placed at its offset on the screen (clipped to it, as viewers show it); what it
+// does not cover, and its transparent index, are transparent. A picture with no transparent pixel
+// is colour alone, three channels; one with any has an alpha channel. The screen's size is the
+// picture's, so the size read from the header is the decoded one; a screen of no size takes the
+// frame's extent. Comments become "Comment" texts.
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "picture_codec.h"
+
+namespace {
+
+struct Source {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t at;
+    bool ended;
+};
+
+int ReadBytes(GifFileType* gif, GifByteType* out, int count) {
+    auto* source = static_cast<Source*>(gif->UserData);
+    std::size_t n = std::min<std::size_t>(std::size_t(count), source->size - source->at);
+    if (n < std::size_t(count)) source->ended = true;
+    std::memcpy(out, source->data + source->at, n);
+    source->at += n;
+    return static_cast<int>(n);
+}
+
+struct Frame {
+    int left, top, width, height;
+};
+
+// The first frame's place, walking the blocks before it; false when the bytes end first.
+bool FirstFrame(const unsigned char* d, std::size_t size, Frame* frame) {
+    if (size < 13) return false;
+    std::size_t at = 13;
+    if (d[10] & 0x80) at += 3u << ((d[10] & 7) + 1);
+    while (at < size) {
+        if (d[at] == 0x2C) {
+            if (at + 9 > size) return false;
+            frame->left = d[at + 1] | d[at + 2] << 8;
+            frame->top = d[at + 3] | d[at + 4] << 8;
+            frame->width = d[at + 5] | d[at + 6] << 8;
+            frame->height = d[at + 7] | d[at + 8] << 8;
+            return true;
+        }
+        if (d[at] != 0x21 || at + 2 > size) return false;
+        at += 2;
+        while (at < size && d[at] != 0)
+            at += 1 + d[at];
+        ++at;
+    }
+    return false;
+}
+
+bool ScreenSize(const unsigned char* d, std::size_t size, int* width, int* height) {
+    if (size < 13) return false;
+    int w = d[6] | d[7] << 8, h = d[8] | d[9] << 8;
+    if (w == 0 || h == 0) {
+        Frame frame;
+        if (!FirstFrame(d, size, &frame)) return false;
+        w = frame.left + frame.width;
+        h = frame.top + frame.height;
+    }
+    *width = w;
+    *height = h;
+    return true;
+}
+
+std::string GifFault(const GifFileType* gif, const Source& source, int rows, int height) {
+    if (source.ended || gif->Error == D_GIF_ERR_READ_FAILED) {
+        if (rows >= 0) return Damaged(PictureFormat::kGif, EndsEarly(rows, height));
+        return Damaged(PictureFormat::kGif, "ends early, before its first frame");
+    }
+    const char* text = GifErrorString(gif->Error);
+    return Damaged(PictureFormat::kGif, text != nullptr ? text : "unknown fault");
+}
+
+// Reads the first frame's indices into indices (width x height of the frame), rows in display
+// order; rows counts those done.
+bool ReadFrame(GifFileType* gif, std::vector<GifByteType>* indices, int* rows) {
+    const GifImageDesc& desc = gif->Image;
+    indices->assign(std::size_t(desc.Width) * std::size_t(desc.Height), 0);
+    static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+    int passes = desc.Interlace ? 4 : 1;
+    *rows = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        int start = desc.Interlace ? kStart[pass] : 0, step = desc.Interlace ? kStep[pass] : 1;
+        for (int y = start; y < desc.Height; y += step) {
+            if (DGifGetLine(gif, &(*indices)[std::size_t(y) * desc.Width], desc.Width) != GIF_OK) {
+                return false;
+            }
+            ++*rows;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool GifSize(const unsigned char* data, std::size_t size, int* width, int* height) {
+    return ScreenSize(data, size, width, height);
+}
+
+bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::string* fault) {
+    Source source = {data, size, 0, false};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, ReadBytes, &error);
+    if (gif == nullptr) {
+        const char* text = GifErrorString(error);
+        *fault = Damaged(PictureFormat::kGif, source.ended ? "ends early, in its header"
+                                              : text       ? text
+                                                           : "unknown fault");
+        return false;
+    }
+    int transparent = -1;
+    std::vector<PictureText> comments;
+    std::vector<GifByteType> indices;
+    bool done = false;
+    int rows = -1;
+    std::string failure;
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) != GIF_OK) break;
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) != GIF_OK) break;
+            std::string comment;
+            bool failed = false;
+            while (block != nullptr) {
+                if (code == GRAPHICS_EXT_FUNC_CODE && block[0] >= 4) {
+                    transparent = (block[1] & 1) ? block[4] : -1;
+                } else if (code == COMMENT_EXT_FUNC_CODE) {
+                    comment.append(reinterpret_cast<const char*>(block + 1), block[0]);
+                }
+                if (DGifGetExtensionNext(gif, &block) != GIF_OK) {
+                    failed = true;
+                    break;
+                }
+                if (code == GRAPHICS_EXT_FUNC_CODE) code = 0;  // only its first block counts
+            }
+            if (failed) break;
+            if (code == COMMENT_EXT_FUNC_CODE) comments.push_back({"Comment", comment});
+        } else if (type == IMAGE_DESC_RECORD_TYPE) {
+            if (DGifGetImageDesc(gif) != GIF_OK) break;
+            const GifImageDesc& desc = gif->Image;
+            int width = gif->SWidth > 0 && gif->SHeight > 0 ? gif->SWidth : desc.Left + desc.Width;
+            int height =
+                gif->SWidth > 0 && gif->SHeight > 0 ? gif->SHeight : desc.Top + desc.Height;
+            const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+            if (map == nullptr) {
+                failure = Damaged(PictureFormat::kGif, "its first frame has no colour table");
+                break;
+            }
+            if (!StartPicture(image, width, height, 4, false, &failure)) break;
+            rows = 0;
+            if (!ReadFrame(gif, &indices, &rows)) break;
+            // Colour the screen: the frame's pixels where it lies, transparent elsewhere.
+            bool anyTransparent = false;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    unsigned char* out = &image->pixels[(std::size_t(y) * width + x) * 4];
+                    int fx = x - desc.Left, fy = y - desc.Top;
+                    int index = -1;
+                    if (fx >= 0 && fy >= 0 && fx < desc.Width && fy < desc.Height) {
+                        index = indices[std::size_t(fy) * desc.Width + fx];
+                    }
+                    if (index < 0 || index == transparent) {
+                        anyTransparent = true;
+                        continue;  // stays 0, 0, 0, 0
+                    }
+                    // An index past the table's end is black, as the format's readers agree.
+                    if (index < map->ColorCount) {
+                        out[0] = map->Colors[index].Red;
+                        out[1] = map->Colors[index].Green;
+                        out[2] = map->Colors[index].Blue;
+                    }
+                    out[3] = 255;
+                }
+            }
+            if (!anyTransparent) {
+                std::size_t count = std::size_t(width) * height;
+                for (std::size_t i = 0; i < count; ++i)
+                    std::memmove(&image->pixels[i * 3], &image->pixels[i * 4], 3);
+                image->pixels.resize(count * 3);
+                image->channels = 3;
+            }
+            done = true;
+            break;
+        } else {
+            // The trailer, or a block the format does not have, before any frame.
+            failure = Damaged(PictureFormat::kGif, "it has no frame");
+            break;
+        }
+    }
+    if (!done && failure.empty()) failure = GifFault(gif, source, rows, gif->Image.Height);
+    DGifCloseFile(gif, &error);
+    if (!done) {
+        *fault = failure;
+        return false;
+    }
+    image->metadata.texts = comments;
+    return true;
+}

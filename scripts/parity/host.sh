@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The host in both builds: the same pictures and settings through NATIVE_BUILD/bin/button-host
-# and WIN_BUILD/bin/button-host.exe (under Wine) must give the same output bytes in every format.
+# and WIN_BUILD/bin/button-host.exe (under Wine) must give the same output bytes in every format,
+# metadata and orientation included.
 # Usage: scripts/parity/host.sh NATIVE_BUILD WIN_BUILD
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -16,22 +17,49 @@ cd "$work"
 cp "$root/samples/sample.png" sample.png
 { printf 'P6\n97 61\n255\n'; head -c $((97 * 61 * 3)) /dev/urandom; } >noise.ppm
 { printf 'P5\n50 33\n255\n'; head -c $((50 * 33)) /dev/urandom; } >grey.pgm
+# Every format in, made by ImageMagick (over the same libraries) and netpbm from the sample:
+# 16 bits, alpha, a JPEG with a profile, EXIF orientation and a comment, RLE BMP and TGA.
+{ printf 'P6\n40 30\n65535\n'; head -c $((40 * 30 * 6)) /dev/urandom; } >wide.ppm
+pamtopng wide.ppm >wide.png
+convert sample.png -resize 50% -alpha set -channel A -fx 'i/w' +channel alpha.png
+convert sample.png -resize 50% -quality 85 photo.jpg
+exiftool -q -overwrite_original -Orientation=6 -n -Make=Parity -Comment='a comment' \
+    '-icc_profile<=/usr/share/color/icc/ghostscript/a98.icc' photo.jpg
+convert sample.png -resize 40% -compress lzw photo.tif
+convert sample.png -resize 40% -quality 80 photo.webp
+convert sample.png -resize 40% -colors 200 photo.gif
+convert sample.png -resize 40% -colors 200 -compress RLE BMP3:rle8.bmp
+pamtotga <noise.ppm >rle.tga
 
 mkdir defaults custom
 "$native" settings --settings custom --width 20 --height 7 --tone 80 --blur 3 >/dev/null
 
 status=0
+compare() {  # compare INPUT SETTINGS EXTENSION [OPTIONS...]
+    local input=$1 settings=$2 extension=$3
+    shift 3
+    local out="${input%.*}-${input##*.}-$settings$*.$extension"
+    out=${out// /}
+    "$native" apply "$input" -o "n-$out" --settings "$settings" -q "$@"
+    "$wine_run" "$windows" apply "$input" -o "w-$out" --settings "$settings" -q "$@" </dev/null
+    if ! cmp -s "n-$out" "w-$out"; then
+        echo "host parity: $out differs between the builds" >&2
+        status=1
+    fi
+}
 for settings in defaults custom; do
     for input in sample.png noise.ppm grey.pgm; do
-        for extension in png jpg bmp tga ppm pnm; do
-            out="${input%.*}-$settings.$extension"
-            "$native" apply "$input" -o "n-$out" --settings "$settings" -q
-            "$wine_run" "$windows" apply "$input" -o "w-$out" --settings "$settings" -q </dev/null
-            if ! cmp -s "n-$out" "w-$out"; then
-                echo "host parity: $out differs between the builds" >&2
-                status=1
-            fi
+        for extension in png jpg tif webp bmp tga ppm pnm pam; do
+            compare "$input" "$settings" "$extension"
         done
     done
 done
+for input in wide.png alpha.png photo.jpg photo.tif photo.webp photo.gif rle8.bmp rle.tga; do
+    for extension in png jpg tif webp bmp tga pnm pam; do
+        compare "$input" defaults "$extension"
+    done
+done
+compare photo.jpg defaults jpg --keep-orientation
+compare photo.jpg defaults webp --quality 100
+compare alpha.png defaults webp --quality 100
 exit $status

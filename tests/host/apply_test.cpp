@@ -57,7 +57,7 @@ class ReadFormatTest : public testing::TestWithParam<InputCase> {};
 // colour inverted at every pixel and its alpha untouched, in the input's own channels.
 TEST_P(ReadFormatTest, EveryPixelIsServedAndTakenBackInPlace) {
     TempFolder temp;
-    std::string input = temp.path() + "in." + GetParam().name;
+    std::string input = temp.path() + GetParam().name + "." + KindExtension(GetParam().kind);
     WritePicture(input, MakePicture(23, 17, GetParam().channels), GetParam().kind);
     Picture decoded;
     ASSERT_TRUE(ReadPicture(input, &decoded));
@@ -72,13 +72,18 @@ TEST_P(ReadFormatTest, EveryPixelIsServedAndTakenBackInPlace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Apply, ReadFormatTest,
-    testing::Values(InputCase{"png", FileKind::kPng, 3}, InputCase{"grey_png", FileKind::kPng, 1},
-                    InputCase{"grey_alpha_png", FileKind::kPng, 2},
-                    InputCase{"alpha_png", FileKind::kPng, 4}, InputCase{"jpg", FileKind::kJpeg, 3},
-                    InputCase{"bmp", FileKind::kBmp, 3}, InputCase{"tga", FileKind::kTga, 3},
-                    InputCase{"grey_tga", FileKind::kTga, 1},
-                    InputCase{"alpha_tga", FileKind::kTga, 4}, InputCase{"gif", FileKind::kGif, 3},
-                    InputCase{"ppm", FileKind::kPpm, 3}, InputCase{"pgm", FileKind::kPgm, 1}),
+    testing::Values(
+        InputCase{"png", FileKind::kPng, 3}, InputCase{"grey_png", FileKind::kPng, 1},
+        InputCase{"grey_alpha_png", FileKind::kPng, 2}, InputCase{"alpha_png", FileKind::kPng, 4},
+        InputCase{"jpg", FileKind::kJpeg, 3}, InputCase{"grey_jpg", FileKind::kJpeg, 1},
+        InputCase{"tif", FileKind::kTiff, 3}, InputCase{"grey_tif", FileKind::kTiff, 1},
+        InputCase{"alpha_tif", FileKind::kTiff, 4}, InputCase{"webp", FileKind::kWebp, 3},
+        InputCase{"alpha_webp", FileKind::kWebp, 4}, InputCase{"bmp", FileKind::kBmp, 3},
+        InputCase{"grey_bmp", FileKind::kBmp, 1}, InputCase{"tga", FileKind::kTga, 3},
+        InputCase{"grey_tga", FileKind::kTga, 1}, InputCase{"alpha_tga", FileKind::kTga, 4},
+        InputCase{"gif", FileKind::kGif, 3}, InputCase{"ppm", FileKind::kPpm, 3},
+        InputCase{"pgm", FileKind::kPgm, 1}, InputCase{"grey_alpha_pam", FileKind::kPam, 2},
+        InputCase{"alpha_pam", FileKind::kPam, 4}),
     [](const testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
 
 struct OutputCase {
@@ -112,7 +117,7 @@ TEST_P(WriteFormatTest, WritesTheFormatOfTheExtension) {
     Picture expected = Inverted(picture);
     if (c.outChannels != c.inChannels) {
         // Only the colour channels survive, grey repeated where the format has three.
-        Picture kept{expected.width, expected.height, c.outChannels, {}};
+        Picture kept{expected.width, expected.height, c.outChannels, {}, {}};
         for (size_t p = 0; p < expected.pixels.size() / c.inChannels; ++p) {
             for (int k = 0; k < c.outChannels; ++k) {
                 int from = c.inChannels <= 2 ? 0 : std::min(k, 2);
@@ -127,13 +132,20 @@ TEST_P(WriteFormatTest, WritesTheFormatOfTheExtension) {
 
 INSTANTIATE_TEST_SUITE_P(Apply, WriteFormatTest,
                          testing::Values(OutputCase{"png", 3, 3, 0}, OutputCase{"PNG", 4, 4, 0},
+                                         OutputCase{"png", 2, 2, 0}, OutputCase{"tif", 3, 3, 0},
+                                         OutputCase{"tiff", 4, 4, 0}, OutputCase{"tif", 1, 1, 0},
+                                         OutputCase{"tif", 2, 2, 0}, OutputCase{"webp", 3, 3, 8},
+                                         OutputCase{"webp", 4, 4, 8}, OutputCase{"webp", 1, 3, 8},
                                          OutputCase{"bmp", 3, 3, 0}, OutputCase{"bmp", 4, 4, 0},
-                                         OutputCase{"bmp", 2, 4, 0}, OutputCase{"tga", 2, 2, 0},
-                                         OutputCase{"tga", 4, 4, 0}, OutputCase{"ppm", 3, 3, 0},
+                                         OutputCase{"bmp", 2, 4, 0}, OutputCase{"bmp", 1, 1, 0},
+                                         OutputCase{"tga", 2, 4, 0}, OutputCase{"tga", 4, 4, 0},
+                                         OutputCase{"tga", 3, 3, 0}, OutputCase{"ppm", 3, 3, 0},
                                          OutputCase{"ppm", 1, 3, 0}, OutputCase{"ppm", 4, 3, 0},
                                          OutputCase{"pgm", 1, 1, 0}, OutputCase{"pgm", 2, 1, 0},
                                          OutputCase{"pnm", 1, 1, 0}, OutputCase{"pnm", 3, 3, 0},
-                                         OutputCase{"jpg", 3, 3, 8}, OutputCase{"jpeg", 1, 3, 8}),
+                                         OutputCase{"pam", 4, 4, 0}, OutputCase{"pam", 2, 2, 0},
+                                         OutputCase{"jpg", 3, 3, 8}, OutputCase{"jpeg", 1, 1, 8},
+                                         OutputCase{"jpg", 4, 3, 8}),
                          [](const testing::TestParamInfo<OutputCase>& info) {
                              return std::string(info.param.extension) + "_from_" +
                                     std::to_string(info.param.inChannels) + "_channels";

@@ -1,5 +1,5 @@
 // damaged_picture_test.cpp: files that lie to the decoder are refused with the file's name and the
-// lie, before any pixel is decoded; files close to them that tell the truth still go through.
+// lie; files close to them that tell the truth still go through.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,7 +39,7 @@ const Bytes kEnd = {0xFF, 0xD9};
 struct Damaged {
     const char* name;
     Bytes bytes;
-    const char* reason;  // null: the decoder's own
+    const char* said;  // what follows the file's name and ": "
 };
 
 void PrintTo(const Damaged& c, std::ostream* os) {
@@ -58,8 +58,7 @@ TEST_P(DamagedPictureTest, IsRefusedWithItsNameAndLeavesNoOutput) {
                 "--settings", temp.path(), "--module", BinFolder() + "fake_filter.so"};
     HostResult result = RunHost(run);
     EXPECT_EQ(result.exitCode, 1) << Describe(run, result);
-    std::string said = input + ": not a picture this program reads (";
-    if (GetParam().reason != nullptr) said += GetParam().reason + std::string(")");
+    std::string said = input + ": " + GetParam().said;
     EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
     EXPECT_FALSE(FileExists(output));
 }
@@ -69,27 +68,34 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Damaged{"huffman_table_before_the_frame.jpg",
                 Joined(Joined(kStart, OversizedHuffmanTable()), kEnd),
-                "a Huffman table of more than 256 codes"},
+                "damaged JPEG: Bogus Huffman table definition"},
         Damaged{"huffman_table_after_the_frame.jpg",
                 Joined(Joined(Joined(kStart, kFrame), OversizedHuffmanTable()), kEnd),
-                "a Huffman table of more than 256 codes"},
+                "damaged JPEG: Bogus Huffman table definition"},
         Damaged{"fill_bytes_before_the_start.jpg",
                 Joined(Joined(Bytes{0xFF, 0xFF}, Joined(kStart, OversizedHuffmanTable())), kEnd),
-                "a Huffman table of more than 256 codes"},
+                "damaged JPEG: Bogus Huffman table definition"},
         Damaged{"short_grey.pgm", Joined(Text("P5 40 30 255\n"), Bytes(50, 7)),
-                "the file ends before its pixels do"},
+                "damaged PNM: ends early after row 1 of 30"},
         Damaged{"short_by_a_byte.ppm", Joined(Text("P6 2 2 65535\n"), Bytes(23, 7)),
-                "the file ends before its pixels do"},
+                "damaged PNM: ends early after row 1 of 2"},
         Damaged{"long_side.pgm", Joined(Text("P5 99999999999 1 255\n"), Bytes(1, 7)),
-                "a side of more than 16777216 pixels"},
+                "damaged PNM: a width too large"},
         Damaged{"long_maximum.pgm", Joined(Text("P5 1 1 99999999999\n"), Bytes(2, 7)),
-                "a maximum value above 65535"},
+                "damaged PNM: a maximum value too large"},
+        Damaged{"maximum_above_65535.pgm", Joined(Text("P5 1 1 65536\n"), Bytes(2, 7)),
+                "damaged PNM: a maximum value of 65536 (1 to 65535)"},
+        Damaged{"sample_above_its_maximum.pgm", Text("P5 2 1 15\n\x03\x10"),
+                "damaged PNM: a sample above its maximum value in row 1"},
         Damaged{"no_rows.pgm", Text("P5 525 0 255\n"), "it has no pixels"},
-        // A PNM header behind 128 JPEG fill bytes: a decoder whose format tests read past the
-        // start must still not take that header for the file's own.
+        // A PNM header behind 128 JPEG fill bytes is not taken for the file's own.
         Damaged{"pnm_after_fill_bytes.pgm",
                 Joined(Bytes(128, 0xFF), Joined(Text("P5 99999999999 1 255\n"), Bytes(1, 7))),
-                nullptr}));
+                "not a picture this program reads: starts with ff ff ff ff ff ff ff ff"},
+        Damaged{"text.png", Text("<html>hello</html>"),
+                "not a picture this program reads: starts with 3c 68 74 6d 6c 3e 68 65 "
+                "(\"<html>he\")"},
+        Damaged{"empty.png", Bytes{}, "not a picture this program reads: the file is empty"}));
 
 struct Sound {
     const char* name;

@@ -1,7 +1,10 @@
 // picture_files.h: pictures for the host suite, written in every format the host reads and read
-// back with the same decoder the host uses.
+// back, both through tools and libraries that are not the host's own code: netpbm's converters
+// and ImageMagick for writing, and for reading the format's own library (libpng, libtiff,
+// libwebp) or netpbm's decoders (JPEG, GIF, BMP, TGA, PNM).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,21 +13,36 @@ struct Picture {
     int height = 0;
     int channels = 0;  // 1 grey, 2 grey + alpha, 3 colour, 4 colour + alpha
     std::vector<unsigned char> pixels;
+    std::vector<std::uint16_t> wide;  // the samples at 16 bits, when the file had 16
 };
 
-enum class FileKind { kPng, kJpeg, kBmp, kTga, kGif, kPpm, kPgm };
+enum class FileKind { kPng, kJpeg, kTiff, kWebp, kBmp, kTga, kGif, kPpm, kPgm, kPam };
+
+// "png", "jpg", "tif", ...: the extension ReadPicture knows the kind by.
+const char* KindExtension(FileKind kind);
 
 // A picture whose every byte differs from its neighbours, so a misplaced row or pixel shows.
 Picture MakePicture(int width, int height, int channels);
 // A gentle gradient, for lossy formats.
 Picture MakeSmoothPicture(int width, int height, int channels);
+// A picture of 16 bits a channel whose samples are not multiples of 257, so dropping to 8 bits
+// shows.
+Picture MakeWidePicture(int width, int height, int channels);
 
-// Writes the picture in the kind (GIF and PNM by hand, the others with stb). GIF takes a colour
-// picture and keeps 256 of its colours; PGM takes grey.
+// Writes the picture in the kind, through netpbm's converters (PNG, JPEG at quality 95, BMP,
+// TGA, GIF) or ImageMagick (TIFF with LZW, WebP lossless); PNM and PAM as the header and the
+// samples. GIF keeps 256 of the colours; PGM takes grey. A picture with wide samples is written at
+// 16 bits where the kind holds them.
 void WritePicture(const std::string& path, const Picture& picture, FileKind kind);
 
-// Decodes a file in its own channels; false when it is no picture.
+// Writes the picture as PAM (or PGM/PPM when plain), its samples at maxval.
+void WriteNetpbm(const std::string& path, const Picture& picture);
+
+// Decodes a file, chosen by its extension, in its own channels; false when it does not decode.
 bool ReadPicture(const std::string& path, Picture* picture);
+
+// Runs a shell command; true when it exits 0.
+bool Shell(const std::string& command);
 
 // The fake filter's effect: each colour byte v becomes 255 - v; alpha stays.
 Picture Inverted(const Picture& picture);

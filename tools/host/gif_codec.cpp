@@ -1,10 +1,10 @@
 // gif_codec.cpp: GIF through giflib: the first frame, on the logical screen.
 //
 // The frame is placed at its offset on the screen (clipped to it, as viewers show it); what it
-// does not cover, and its transparent index, are transparent. A picture with no transparent pixel
-// is colour alone, three channels; one with any has an alpha channel. The screen's size is the
-// picture's, so the size read from the header is the decoded one; a screen of no size takes the
-// frame's extent. Comments become "Comment" texts.
+// does not cover is transparent black, and its transparent index keeps its colour with no
+// opacity. A picture with no transparent pixel is colour alone, three channels; one with any has
+// an alpha channel. The screen's size is the picture's, so the size read from the header is the
+// decoded one; a screen of no size takes the frame's extent. Comments become "Comment" texts.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -171,17 +171,19 @@ bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::s
                     if (fx >= 0 && fy >= 0 && fx < desc.Width && fy < desc.Height) {
                         index = indices[std::size_t(fy) * desc.Width + fx];
                     }
-                    if (index < 0 || index == transparent) {
+                    if (index < 0) {
                         anyTransparent = true;
                         continue;  // stays 0, 0, 0, 0
                     }
-                    // An index past the table's end is black, as the format's readers agree.
+                    // An index past the table's end is black, as the format's readers agree;
+                    // the transparent index keeps its colour, with no opacity.
                     if (index < map->ColorCount) {
                         out[0] = map->Colors[index].Red;
                         out[1] = map->Colors[index].Green;
                         out[2] = map->Colors[index].Blue;
                     }
-                    out[3] = 255;
+                    out[3] = index == transparent ? 0 : 255;
+                    anyTransparent = anyTransparent || index == transparent;
                 }
             }
             if (!anyTransparent) {

@@ -4,7 +4,8 @@
 // entries), true colour (15, 16, 24, 32 bits) and grey (8 bits, or 16 as grey and alpha), from
 // either origin (bottom or top, left or right). Alpha is kept where the header says the pixels
 // carry alpha bits. RLE packets may run on from one row into the next, as writers do.
-// Writes raw true colour or grey, top row first, with the TGA 2.0 footer.
+// Writes raw true colour or grey, top row first, with the TGA 2.0 footer; grey with alpha as
+// colour with alpha, which every reader takes (16-bit grey and alpha is seldom read).
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -169,8 +170,9 @@ bool EncodeTga(const Image& image, FILE* file, std::string* error) {
         return false;
     }
     int channels = image.channels;
-    bool grey = channels <= 2;
-    int bits = channels * 8;
+    bool grey = channels == 1;
+    int outChannels = channels == 2 ? 4 : channels;
+    int bits = outChannels * 8;
     unsigned char head[18] = {};
     head[2] = grey ? 3 : 2;
     head[12] = static_cast<unsigned char>(image.width & 255);
@@ -178,23 +180,29 @@ bool EncodeTga(const Image& image, FILE* file, std::string* error) {
     head[14] = static_cast<unsigned char>(image.height & 255);
     head[15] = static_cast<unsigned char>(image.height >> 8);
     head[16] = static_cast<unsigned char>(bits);
-    head[17] = static_cast<unsigned char>(0x20 | (channels == 2 || channels == 4 ? 8 : 0));
+    head[17] = static_cast<unsigned char>(0x20 | (outChannels == 4 ? 8 : 0));
     if (!WriteAll(file, head, sizeof head, error)) return false;
-    std::size_t rowBytes = std::size_t(image.width) * channels;
-    std::vector<unsigned char> row(rowBytes);
+    std::size_t inRow = std::size_t(image.width) * channels;
+    std::size_t outRow = std::size_t(image.width) * outChannels;
+    std::vector<unsigned char> row(outRow);
     for (int y = 0; y < image.height; ++y) {
-        const unsigned char* in = &image.pixels[std::size_t(y) * rowBytes];
+        const unsigned char* in = &image.pixels[std::size_t(y) * inRow];
         if (grey) {
-            std::memcpy(row.data(), in, rowBytes);
+            std::memcpy(row.data(), in, inRow);
         } else {
             for (int x = 0; x < image.width; ++x) {
                 const unsigned char* p = in + std::size_t(x) * channels;
-                unsigned char* out = &row[std::size_t(x) * channels];
+                unsigned char* out = &row[std::size_t(x) * outChannels];
+                if (channels == 2) {
+                    out[0] = out[1] = out[2] = p[0];
+                    out[3] = p[1];
+                    continue;
+                }
                 out[0] = p[2], out[1] = p[1], out[2] = p[0];
                 if (channels == 4) out[3] = p[3];
             }
         }
-        if (!WriteAll(file, row.data(), rowBytes, error)) return false;
+        if (!WriteAll(file, row.data(), outRow, error)) return false;
     }
     // TGA 2.0: no extension area, no developer area, then the signature.
     static const unsigned char kFooter[26] = {0,   0,   0,   0,   0,   0,   0,   0,   'T',

@@ -1,0 +1,269 @@
+// picture_defects_test.cpp: pictures that earlier readers got wrong, one row each, checked
+// against decoders that are not the host's (netpbm's, the format's own library) on files made by
+// tools that are not the host's, or shipped by Debian (the Go sources' test pictures).
+//
+// Rows that need the picture unchanged run the real module at tone 0, where the bevel is mixed in
+// with no strength, so the output must equal the decoded input; the others run the fake module,
+// which inverts the colour.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host_process.h"
+#include "picture_files.h"
+#include "support/test_files.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+struct Run {
+    HostRun run;
+    HostResult result;
+};
+
+// Tone 0 in the settings folder: the real module copies the picture.
+void WriteToneZero(const std::string& folder) {
+    WriteFileBytes(folder + "tavrel.dat", {12, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+}
+
+Run Apply(const std::string& input, const std::string& output, const std::string& folder,
+          bool realModule) {
+    Run r;
+    r.run.args = {"apply",      input,
+                  "-o",         output,
+                  "--settings", folder,
+                  "--module",   BinFolder() + (realModule ? "button.so" : "fake_filter.so")};
+    r.result = RunHost(r.run);
+    return r;
+}
+
+// The bytes of a BMP from netpbm with its rows put top first and its height negated.
+Bytes TopDown(const Bytes& bottomUp) {
+    Bytes out = bottomUp;
+    auto le32 = [&](size_t at) {
+        return int32_t(uint32_t(out[at]) | uint32_t(out[at + 1]) << 8 |
+                       uint32_t(out[at + 2]) << 16 | uint32_t(out[at + 3]) << 24);
+    };
+    int32_t offset = le32(10), width = le32(18), height = le32(22), bits = out[28];
+    size_t stride = (size_t(width) * bits + 31) / 32 * 4;
+    for (int32_t y = 0; y < height; ++y) {
+        std::copy_n(&bottomUp[offset + (height - 1 - y) * stride], stride,
+                    &out[offset + y * stride]);
+    }
+    uint32_t negative = uint32_t(-height);
+    for (int i = 0; i < 4; ++i)
+        out[22 + i] = static_cast<unsigned char>(negative >> (8 * i));
+    return out;
+}
+
+// A 4 x 2 RLE4 BMP with a 16-colour palette: row 0 (the bottom) a run of indices 1, 2, 1, 2,
+// row 1 a literal span 3, 4, 5, 6; then the end marks.
+Bytes Rle4Bmp() {
+    Bytes palette;
+    for (int i = 0; i < 16; ++i)
+        palette.insert(palette.end(), {static_cast<unsigned char>(i * 16),  // blue
+                                       static_cast<unsigned char>(255 - i * 16), 40, 0});
+    Bytes pixels = {4, 0x12, 0, 0, 0, 4, 0x34, 0x56, 0, 0, 0, 1};
+    uint32_t offset = 14 + 40 + uint32_t(palette.size());
+    uint32_t size = offset + uint32_t(pixels.size());
+    auto le = [](uint32_t v, int n) {
+        Bytes b;
+        for (int i = 0; i < n; ++i)
+            b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+        return b;
+    };
+    Bytes out = {'B', 'M'};
+    for (const Bytes& part : {le(size, 4), le(0, 4), le(offset, 4), le(40, 4), le(4, 4), le(2, 4),
+                              le(1, 2), le(4, 2), le(2, 4), le(uint32_t(pixels.size()), 4),
+                              le(0, 4), le(0, 4), le(16, 4), le(0, 4), palette, pixels}) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+struct Defect {
+    const char* name;
+    std::function<void(const std::string& folder)> check;
+};
+
+void PrintTo(const Defect& d, std::ostream* os) {
+    *os << d.name;
+}
+
+// The host's output of input, through the module, against what an oracle decodes from
+// expectedFrom (the input itself unless given), inverted when the fake module ran.
+void ExpectSamePicture(const std::string& folder, const std::string& input, bool realModule,
+                       const std::string& extension = "png", std::string expectedFrom = "") {
+    if (expectedFrom.empty()) expectedFrom = input;
+    Picture expected;
+    ASSERT_TRUE(ReadPicture(expectedFrom, &expected)) << expectedFrom;
+    std::string output = folder + "out." + extension;
+    Run r = Apply(input, output, folder, realModule);
+    ASSERT_EQ(r.result.exitCode, 0) << Describe(r.run, r.result);
+    Picture written;
+    ASSERT_TRUE(ReadPicture(output, &written)) << output;
+    EXPECT_EQ(LargestDifference(written, realModule ? expected : Inverted(expected)), 0)
+        << written.width << " x " << written.height << " x " << written.channels << ", expected "
+        << expected.width << " x " << expected.height << " x " << expected.channels;
+    if (realModule && !expected.wide.empty()) {
+        EXPECT_EQ(written.wide, expected.wide) << "16-bit samples";
+    }
+}
+
+// A damaged file: exit 1, the file's name and the fault, and no output.
+void ExpectRefused(const std::string& folder, const std::string& input, const std::string& said) {
+    std::string output = folder + "out.png";
+    Run r = Apply(input, output, folder, false);
+    EXPECT_EQ(r.result.exitCode, 1) << Describe(r.run, r.result);
+    EXPECT_NE(r.result.err.find(input + ": " + said), std::string::npos) << r.result.err;
+    EXPECT_FALSE(FileExists(output));
+}
+
+// The first bytes of a file made by a tool.
+Bytes Cut(const std::string& path, size_t keep) {
+    Bytes bytes = ReadFileBytes(path);
+    bytes.resize(std::min(keep, bytes.size()));
+    return bytes;
+}
+
+const std::string kGoImages = "/usr/share/go-1.19/src/image/testdata/";
+
+const Defect kDefects[] = {
+    {"ValidGifFromTheGoSourcesIsRead",
+     [](const std::string& folder) {
+         ExpectSamePicture(folder, kGoImages + "triangle-001.gif", false);
+     }},
+    {"SixteenBitPpmKeepsItsSamples",
+     [](const std::string& folder) {
+         WriteToneZero(folder);
+         WriteNetpbm(folder + "in.ppm", MakeWidePicture(21, 13, 3));
+         ExpectSamePicture(folder, folder + "in.ppm", true, "ppm");
+         ExpectSamePicture(folder, folder + "in.ppm", true, "png");
+     }},
+    {"SixteenBitPgmKeepsItsSamples",
+     [](const std::string& folder) {
+         WriteToneZero(folder);
+         WriteNetpbm(folder + "in.pgm", MakeWidePicture(21, 13, 1));
+         ExpectSamePicture(folder, folder + "in.pgm", true, "pgm");
+     }},
+    {"MaximumValue15IsScaledWithRounding",
+     [](const std::string& folder) {
+         WriteToneZero(folder);
+         Bytes file = {'P', '5', ' ', '1', '6', ' ', '1', ' ', '1', '5', '\n'};
+         for (unsigned char v = 0; v < 16; ++v)
+             file.push_back(v);
+         WriteFileBytes(folder + "in.pgm", file);
+         // netpbm's own rescaling is the oracle.
+         ASSERT_TRUE(Shell("pamdepth 255 '" + folder + "in.pgm' >'" + folder + "scaled.pgm'"));
+         ExpectSamePicture(folder, folder + "in.pgm", true, "pgm", folder + "scaled.pgm");
+     }},
+    {"TopDownBmpIsRead",
+     [](const std::string& folder) {
+         WritePicture(folder + "bottom-up.bmp", MakePicture(17, 9, 3), FileKind::kBmp);
+         WriteFileBytes(folder + "top-down.bmp", TopDown(ReadFileBytes(folder + "bottom-up.bmp")));
+         ExpectSamePicture(folder, folder + "top-down.bmp", false, "png", folder + "bottom-up.bmp");
+     }},
+    {"Rle8BmpAsImageMagickWritesItIsRead",
+     [](const std::string& folder) {
+         WritePicture(folder + "in.ppm", MakeSmoothPicture(30, 20, 3), FileKind::kPpm);
+         ASSERT_TRUE(
+             Shell("convert '" + folder + "in.ppm' -colors 100 BMP3:'" + folder + "rle8.bmp'"));
+         ASSERT_EQ(ReadFileBytes(folder + "rle8.bmp")[30], 1) << "RLE8";
+         ExpectSamePicture(folder, folder + "rle8.bmp", false);
+     }},
+    {"Rle4BmpIsRead",
+     [](const std::string& folder) {
+         WriteFileBytes(folder + "rle4.bmp", Rle4Bmp());
+         ExpectSamePicture(folder, folder + "rle4.bmp", false);
+     }},
+    {"BmpCutShortIsRefused",
+     [](const std::string& folder) {
+         // Colours enough for netpbm to write 24 bits: 54 bytes of headers, rows of 120 bytes.
+         WritePicture(folder + "whole.bmp", MakePicture(40, 30, 3), FileKind::kBmp);
+         ASSERT_EQ(ReadFileBytes(folder + "whole.bmp")[28], 24);
+         WriteFileBytes(folder + "cut.bmp", Cut(folder + "whole.bmp", 54 + 120 * 3 + 60));
+         ExpectRefused(folder, folder + "cut.bmp", "damaged BMP: ends early after row 3 of 30");
+     }},
+    {"TgaCutShortIsRefused",
+     [](const std::string& folder) {
+         WritePicture(folder + "whole.tga", MakePicture(40, 30, 3), FileKind::kTga);
+         WriteFileBytes(folder + "cut.tga", Cut(folder + "whole.tga", 1000));
+         ExpectRefused(folder, folder + "cut.tga", "damaged TGA: ends early after row ");
+     }},
+    {"TruncatedJpegSaysItEndsEarly",
+     [](const std::string& folder) {
+         WritePicture(folder + "whole.jpg", MakeSmoothPicture(64, 64, 3), FileKind::kJpeg);
+         Bytes bytes = ReadFileBytes(folder + "whole.jpg");
+         WriteFileBytes(folder + "cut.jpg", Cut(folder + "whole.jpg", bytes.size() * 2 / 3));
+         ExpectRefused(folder, folder + "cut.jpg", "damaged JPEG: ends early after row ");
+     }},
+    {"ShortPngSaysItEndsEarly",
+     [](const std::string& folder) {
+         WritePicture(folder + "whole.png", MakePicture(40, 30, 3), FileKind::kPng);
+         WriteFileBytes(folder + "cut.png", Cut(folder + "whole.png", 60));
+         ExpectRefused(folder, folder + "cut.png", "damaged PNG: ends early");
+     }},
+    {"PngWithABadChecksumIsRefused",
+     [](const std::string& folder) {
+         WritePicture(folder + "whole.png", MakePicture(40, 30, 3), FileKind::kPng);
+         Bytes bytes = ReadFileBytes(folder + "whole.png");
+         bytes[bytes.size() - 20] ^= 0x55;  // inside the last data chunk
+         WriteFileBytes(folder + "bad.png", bytes);
+         ExpectRefused(folder, folder + "bad.png", "damaged PNG: ");
+     }},
+    {"OpaqueGifIsColourAlone",
+     [](const std::string& folder) {
+         WritePicture(folder + "in.gif", MakePicture(12, 8, 3), FileKind::kGif);
+         Run r = Apply(folder + "in.gif", folder + "out.png", folder, false);
+         ASSERT_EQ(r.result.exitCode, 0) << Describe(r.run, r.result);
+         Picture written;
+         ASSERT_TRUE(ReadPicture(folder + "out.png", &written));
+         EXPECT_EQ(written.channels, 3);
+     }},
+    {"GreyToJpegStaysGrey",
+     [](const std::string& folder) {
+         WritePicture(folder + "in.pgm", MakeSmoothPicture(16, 16, 1), FileKind::kPgm);
+         Run r = Apply(folder + "in.pgm", folder + "out.jpg", folder, false);
+         ASSERT_EQ(r.result.exitCode, 0) << Describe(r.run, r.result);
+         Picture written;
+         ASSERT_TRUE(ReadPicture(folder + "out.jpg", &written));
+         EXPECT_EQ(written.channels, 1);
+     }},
+};
+
+class PictureDefectTest : public testing::TestWithParam<Defect> {};
+
+TEST_P(PictureDefectTest, IsMended) {
+    TempFolder temp;
+    GetParam().check(temp.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, PictureDefectTest, testing::ValuesIn(kDefects),
+                         [](const testing::TestParamInfo<Defect>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Part of the PNG conformance suite, as the Go sources ship it: every picture the host reads
+// must equal libpng's own decode of it (inverted by the fake module), in its own channels and
+// depth where they are 8 or 16 bits. gAMA-only files count too: the host does not apply gamma.
+TEST(PngSuiteTest, EveryPictureEqualsLibpngsDecode) {
+    const std::string suite = "/usr/share/go-1.19/src/image/png/testdata/pngsuite/";
+    int checked = 0;
+    for (const char* name :
+         {"basn0g01", "basn0g02", "basn0g04", "basn0g08", "basn0g16", "basn2c08", "basn2c16",
+          "basn3p01", "basn3p02", "basn3p04", "basn3p08", "basn4a08", "basn4a16", "basn6a08",
+          "basn6a16", "ftbbn0g04", "ftbwn0g16", "ftp0n3p08"}) {
+        std::string input = suite + name + ".png";
+        if (!FileExists(input)) continue;
+        TempFolder temp;
+        SCOPED_TRACE(name);
+        ExpectSamePicture(temp.path(), input, false, "png");
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << "no picture of the suite found in " << suite;
+}
+
+}  // namespace

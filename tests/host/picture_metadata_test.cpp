@@ -1,0 +1,200 @@
+// picture_metadata_test.cpp: what photographers keep goes along with the picture: the colour
+// profile, EXIF, XMP, resolution and comments, and PNG's colour chunks; and the EXIF orientation
+// turns the picture upright before the bevel, unless --keep-orientation. Checked with exiftool,
+// which reads every format's metadata, on inputs it tagged.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host_process.h"
+#include "picture_files.h"
+#include "support/test_files.h"
+
+namespace {
+
+const std::string kProfile = "/usr/share/color/icc/ghostscript/a98.icc";
+
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+// exiftool's value of one tag (-n: numbers as numbers), without the line's end.
+std::string Tag(const std::string& path, const std::string& tag) {
+    std::string out = path + ".tag";
+    Shell("exiftool -s -s -s -n -" + tag + " " + Quoted(path) + " >" + Quoted(out) +
+          " 2>/dev/null");
+    std::vector<unsigned char> bytes = ReadFileBytes(out);
+    std::string text(bytes.begin(), bytes.end());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+HostResult Apply(const std::vector<std::string>& args, const std::string& folder,
+                 const std::string& module) {
+    HostRun run;
+    run.args = {"apply"};
+    run.args.insert(run.args.end(), args.begin(), args.end());
+    run.args.insert(run.args.end(), {"--settings", folder, "--module", BinFolder() + module, "-q"});
+    HostResult result = RunHost(run);
+    EXPECT_EQ(result.exitCode, 0) << Describe(run, result);
+    return result;
+}
+
+// A JPEG photo with an Adobe RGB profile, camera EXIF, an XMP title, a comment and 300 dpi.
+std::string TaggedJpeg(const std::string& folder) {
+    std::string path = folder + "photo.jpg";
+    WritePicture(path, MakeSmoothPicture(40, 24, 3), FileKind::kJpeg);
+    EXPECT_TRUE(
+        Shell("exiftool -q -overwrite_original -Make=Tester -Model='Model 7' "
+              "'-DateTimeOriginal=2024:05:06 07:08:09' -XMP-dc:Title=Harbour "
+              "-Comment='Taken at dawn' -JFIF:XResolution=300 -JFIF:YResolution=300 "
+              "-JFIF:ResolutionUnit=inches '-icc_profile<=" +
+              kProfile + "' " + Quoted(path)));
+    return path;
+}
+
+struct Carried {
+    const char* extension;
+    std::vector<std::pair<const char*, const char*>> tags;  // tag, value exiftool must read
+    bool profile;
+};
+
+class MetadataTest : public testing::TestWithParam<Carried> {};
+
+TEST_P(MetadataTest, GoesFromAJpegPhotoToTheOutput) {
+    TempFolder temp;
+    std::string input = TaggedJpeg(temp.path());
+    std::string output = temp.path() + "out." + GetParam().extension;
+    Apply({input, "-o", output}, temp.path(), "fake_filter.so");
+    for (const auto& tag : GetParam().tags) {
+        EXPECT_EQ(Tag(output, tag.first), tag.second) << tag.first << " in " << output;
+    }
+    if (GetParam().profile) {
+        // The profile byte for byte: an Adobe RGB photo keeps its colours.
+        ASSERT_TRUE(Shell("exiftool -q -b -icc_profile " + Quoted(output) + " >" +
+                          Quoted(output + ".icc")));
+        EXPECT_EQ(ReadFileBytes(output + ".icc"), ReadFileBytes(kProfile));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Host, MetadataTest,
+    testing::Values(Carried{"jpg",
+                            {{"Make", "Tester"},
+                             {"Model", "Model 7"},
+                             {"DateTimeOriginal", "2024:05:06 07:08:09"},
+                             {"Title", "Harbour"},
+                             {"Comment", "Taken at dawn"},
+                             {"JFIF:XResolution", "300"}},
+                            true},
+                    Carried{"png",
+                            {{"Make", "Tester"},
+                             {"DateTimeOriginal", "2024:05:06 07:08:09"},
+                             {"Title", "Harbour"},
+                             {"Comment", "Taken at dawn"},
+                             {"PixelsPerUnitX", "11811"}},
+                            true},
+                    Carried{"webp", {{"Make", "Tester"}, {"Title", "Harbour"}}, true},
+                    Carried{"tif",
+                            {{"Title", "Harbour"},
+                             {"XResolution", "300"},
+                             {"ImageDescription", "Taken at dawn"}},
+                            true},
+                    Carried{"bmp", {{"PixelsPerMeterX", "11811"}}, true}),
+    [](const testing::TestParamInfo<Carried>& info) { return std::string(info.param.extension); });
+
+TEST(MetadataTest, PngColourChunksGoToPng) {
+    TempFolder temp;
+    std::string input = temp.path() + "in.png";
+    WritePicture(temp.path() + "in.ppm", MakePicture(8, 8, 3), FileKind::kPpm);
+    // ImageMagick writes gAMA and cHRM for an sRGB picture.
+    ASSERT_TRUE(Shell("convert " + Quoted(temp.path() + "in.ppm") + " " + Quoted(input)));
+    ASSERT_EQ(Tag(input, "Gamma"), "2.2");
+    std::string output = temp.path() + "out.png";
+    Apply({input, "-o", output}, temp.path(), "fake_filter.so");
+    for (const char* tag : {"Gamma", "WhitePointX", "RedX", "BlueY"}) {
+        EXPECT_EQ(Tag(output, tag), Tag(input, tag)) << tag;
+        EXPECT_NE(Tag(output, tag), "") << tag;
+    }
+}
+
+// A PNG whose stored pixels lie a quarter turn anticlockwise, EXIF orientation 6, and the same
+// picture stored upright without the tag (turned by netpbm's pamflip).
+struct Turned {
+    std::string stored, upright, plainStored;
+};
+
+Turned MakeTurned(const std::string& folder) {
+    Turned t{folder + "stored.png", folder + "upright.png", folder + "plain.png"};
+    WritePicture(t.plainStored, MakePicture(30, 18, 3), FileKind::kPng);
+    EXPECT_TRUE(Shell("cp " + Quoted(t.plainStored) + " " + Quoted(t.stored) +
+                      " && exiftool -q -overwrite_original -Orientation=6 -n " + Quoted(t.stored)));
+    EXPECT_TRUE(Shell("pngtopam " + Quoted(t.plainStored) + " | pamflip -cw | pamtopng >" +
+                      Quoted(t.upright)));
+    EXPECT_EQ(Tag(t.stored, "Orientation"), "6");
+    return t;
+}
+
+TEST(OrientationTest, ThePictureIsTurnedUprightBeforeTheBevel) {
+    TempFolder temp;
+    Turned t = MakeTurned(temp.path());
+    std::string out = temp.path() + "out.png", expected = temp.path() + "expected.png";
+    Apply({t.stored, "-o", out}, temp.path(), "button.so");
+    Apply({t.upright, "-o", expected}, temp.path(), "button.so");
+    Picture written, bevelledUpright;
+    ASSERT_TRUE(ReadPicture(out, &written));
+    ASSERT_TRUE(ReadPicture(expected, &bevelledUpright));
+    EXPECT_EQ(written.width, 18);
+    EXPECT_EQ(LargestDifference(written, bevelledUpright), 0)
+        << "the light edge must be top left as the viewer sees the picture";
+    EXPECT_EQ(Tag(out, "Orientation"), "1");
+}
+
+TEST(OrientationTest, KeepOrientationBevelsTheStoredPixelsAndKeepsTheTag) {
+    TempFolder temp;
+    Turned t = MakeTurned(temp.path());
+    std::string out = temp.path() + "out.jpg", expected = temp.path() + "expected.png";
+    std::string outPng = temp.path() + "out.png";
+    Apply({t.stored, "-o", outPng, "--keep-orientation"}, temp.path(), "button.so");
+    Apply({t.plainStored, "-o", expected}, temp.path(), "button.so");
+    Picture written, bevelledStored;
+    ASSERT_TRUE(ReadPicture(outPng, &written));
+    ASSERT_TRUE(ReadPicture(expected, &bevelledStored));
+    EXPECT_EQ(LargestDifference(written, bevelledStored), 0);
+    EXPECT_EQ(Tag(outPng, "Orientation"), "6");
+    // And from PNG's eXIf into a JPEG's EXIF.
+    Apply({t.stored, "-o", out, "--keep-orientation"}, temp.path(), "button.so");
+    EXPECT_EQ(Tag(out, "Orientation"), "6");
+}
+
+// Where the output holds 16 bits, a sample the filter left alone keeps the input's own value
+// and one it changed is its 8-bit result times 257.
+TEST(DepthTest, SixteenBitsKeptWhereUnchangedAndScaledWhereChanged) {
+    TempFolder temp;
+    Picture wide = MakeWidePicture(40, 30, 3);
+    std::string input = temp.path() + "in.png";
+    WritePicture(input, wide, FileKind::kPng);
+    for (const char* extension : {"png", "tif", "ppm"}) {
+        std::string output = temp.path() + "out." + extension;
+        Apply({input, "-o", output}, temp.path(), "button.so");
+        Picture written;
+        ASSERT_TRUE(ReadPicture(output, &written)) << output;
+        ASSERT_EQ(written.wide.size(), wide.wide.size()) << extension << " is not 16 bits";
+        int kept = 0, changed = 0;
+        for (size_t i = 0; i < wide.wide.size(); ++i) {
+            if (written.pixels[i] == wide.pixels[i]) {
+                EXPECT_EQ(written.wide[i], wide.wide[i]) << extension << " sample " << i;
+                ++kept;
+            } else {
+                EXPECT_EQ(written.wide[i], written.pixels[i] * 257) << extension << " sample " << i;
+                ++changed;
+            }
+        }
+        EXPECT_GT(kept, 0) << extension;
+        EXPECT_GT(changed, 0) << extension << ": the bevel changes the frame";
+    }
+}
+
+}  // namespace

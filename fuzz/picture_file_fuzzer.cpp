@@ -4,11 +4,12 @@
 // The host reads the size from the header first and refuses what the module cannot take; then it
 // decodes, serves the rows and takes them back. A file that does not decode must be reported with
 // its name; one that does must give a size of at least one pixel, 1 to 4 channels, the size the
-// header promised (the host's refusal of large pictures depends on it), and a run that hands back
-// every row.
+// header promised (the host's refusal of large pictures depends on it), every sample there, and a
+// run that hands back every row; turning it upright by its EXIF orientation keeps it whole.
 #include <cstdint>
 #include <string>
 
+#include "exif_orientation.h"
 #include "filter_run.h"
 #include "image.h"
 #include "plugin/exports.h"
@@ -40,20 +41,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Image image;
     std::string error;
     if (!ReadImage(path, &image, &error)) {
-        FUZZ_CHECK(image.pixels == nullptr, "a failed decode left pixels");
+        FUZZ_CHECK(image.pixels.empty() && image.wide.empty(), "a failed decode left pixels");
         FUZZ_CHECK(error.find(path) == 0, "the message does not name the file: %s", error.c_str());
         return 0;
     }
     FUZZ_CHECK(image.width > 0 && image.height > 0 && image.channels >= 1 && image.channels <= 4,
                "decoded %d x %d with %d channels", image.width, image.height, image.channels);
+    std::size_t samples = std::size_t(image.width) * image.height * image.channels;
+    FUZZ_CHECK(image.pixels.size() == samples && (image.wide.empty() || image.wide.size() == samples),
+               "%zu pixel bytes and %zu 16-bit samples for %zu samples", image.pixels.size(),
+               image.wide.size(), samples);
     FUZZ_CHECK(known && image.width == headerWidth && image.height == headerHeight,
                "decoded %d x %d, the header said %d x %d (%s)", image.width, image.height,
                headerWidth, headerHeight, known ? "read" : "unreadable");
     // Every byte of the picture must be there: the sanitizer stops on the first one that is not.
-    std::size_t bytes = std::size_t(image.width) * image.height * image.channels;
-    for (std::size_t i = 0; i < bytes; i += 61)
+    for (std::size_t i = 0; i < samples; i += 61)
         s_touched += image.pixels[i];
-    s_touched += image.pixels[bytes - 1];
+    s_touched += image.pixels[samples - 1];
+    // The metadata goes on to the writers: its orientation turn must keep the picture whole.
+    TurnUpright(&image);
+    FUZZ_CHECK(image.pixels.size() == samples, "the turn changed the picture's size");
 
     if (std::int64_t(image.width) * image.height <= kMaxFilteredPixels) {
         HostModule module;

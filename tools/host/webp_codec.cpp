@@ -42,12 +42,25 @@ const char* StatusText(VP8StatusCode status) {
 
 }  // namespace
 
+// The first frame's size, which is the decoded picture's (an animation's canvas may be larger).
 bool WebpSize(const unsigned char* data, std::size_t size, int* width, int* height) {
-    WebPBitstreamFeatures features;
-    if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK) return false;
-    *width = features.width;
-    *height = features.height;
-    return true;
+    WebPData whole = {data, size};
+    WebPDemuxer* demux = WebPDemux(&whole);
+    if (demux == nullptr) return false;
+    WebPIterator frame;
+    bool known = false;
+    if (WebPDemuxGetFrame(demux, 1, &frame)) {
+        WebPBitstreamFeatures features;
+        known = WebPGetFeatures(frame.fragment.bytes, frame.fragment.size, &features) ==
+                VP8_STATUS_OK;
+        if (known) {
+            *width = features.width;
+            *height = features.height;
+        }
+        WebPDemuxReleaseIterator(&frame);
+    }
+    WebPDemuxDelete(demux);
+    return known;
 }
 
 bool DecodeWebp(const unsigned char* data, std::size_t size, Image* image, std::string* fault) {

@@ -273,10 +273,12 @@ bool RunEncode(png_structp png, png_infop info, const Image& image, png_textp te
                  static_cast<png_uint_32>(image.height), wide ? 16 : 8, kTypes[image.channels],
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     PutMetadata(png, info, image.metadata, texts, textCount);
-    // As the field writes PNG: zlib's default level with the adaptive choice among the five
-    // filters, row by row; the settings that common tools ship with.
+    // zlib's default level, as common tools ship, with the Paeth filter on every row. Choosing
+    // among the five filters row by row costs about a fifth of the encoder's time on a 24-MP
+    // photograph and picks Paeth on nearly every row of one; the files stay within a few tenths
+    // of a percent of ImageMagick's at its defaults (scripts/bench.sh).
     png_set_compression_level(png, 6);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
     png_write_info(png, info);
     if (wide && LittleEndian()) png_set_swap(png);
     std::size_t rowSamples = std::size_t(image.width) * image.channels;

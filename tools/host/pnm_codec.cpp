@@ -222,6 +222,12 @@ bool DecodePnm(const unsigned char* data, std::size_t size, Image* image, std::s
         std::size_t rowBytes = rowSamples * sampleBytes;
         if (c.at + rowBytes > size) return Fault(fault, EndsEarly(int(y), int(h.height)));
         const unsigned char* in = data + c.at;
+        if (h.maxval == 255) {
+            // The file's rows are the picture's: no scaling, and no sample can be too large.
+            std::memcpy(&image->pixels[first], in, rowBytes);
+            c.at += rowBytes;
+            continue;
+        }
         for (std::size_t i = 0; i < rowSamples; ++i) {
             std::uint32_t v =
                 sampleBytes == 2 ? std::uint32_t(in[2 * i]) << 8 | in[2 * i + 1] : in[i];

@@ -35,8 +35,10 @@ while read -r line || [ -n "$line" ]; do
 done <"$list"
 
 # One query for the whole list. A package dpkg has never heard of prints nothing and makes the
-# query fail, which here only means that it is missing.
-status=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
+# query fail, which here only means that it is missing. Each installed package is listed by its
+# name and by name:architecture, as the list names foreign ones (wine32:i386) the second way.
+status=$(dpkg-query -W -f='${Package} ${Package}:${Architecture} ${Status}\n' "${packages[@]}" \
+    2>/dev/null || true)
 installed=" $(sed -n 's/ install ok installed$//p' <<<"$status" | paste -sd ' ') "
 missing=()
 for p in "${packages[@]}"; do
@@ -54,5 +56,16 @@ echo "setup ($profile): installing ${missing[*]}" >&2
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq >/dev/null
-$sudo apt-get install -y -qq "${options[@]}" "${missing[@]}" >/dev/null
+# A package of another architecture (name:arch) needs that architecture known to dpkg before the
+# index is read.
+for p in "${missing[@]}"; do
+    arch=${p#*:}
+    [ "$arch" != "$p" ] || continue
+    if ! dpkg --print-foreign-architectures | grep -qx "$arch" &&
+        [ "$arch" != "$(dpkg --print-architecture)" ]; then
+        echo "setup ($profile): adding the $arch architecture to dpkg for $p" >&2
+        $sudo dpkg --add-architecture "$arch"
+    fi
+done
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq >/dev/null
+$sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${options[@]}" "${missing[@]}" >/dev/null

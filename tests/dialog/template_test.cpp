@@ -301,13 +301,18 @@ TEST_F(CompiledTemplate, TheModuleHoldsTheTitleStringsAndTheDialogAndNothingElse
     EXPECT_STREQ(title, "Button");
 }
 
+// Named functions, not lambdas: on 32-bit Windows a callback is __stdcall, and a captureless
+// lambda converts only to a pointer of the default calling convention.
+LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) {
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+INT_PTR CALLBACK HandleNothing(HWND, UINT, WPARAM, LPARAM) {
+    return 0;
+}
+
 TEST_F(CompiledTemplate, ATemplateTheModuleLacksCannotBeCreated) {
-    HHOOK hook = SetWindowsHookExA(
-        WH_CBT, [](int code, WPARAM w, LPARAM l) { return CallNextHookEx(nullptr, code, w, l); },
-        nullptr, GetCurrentThreadId());
-    INT_PTR result = DialogBoxParamA(
-        instance_, "NOSUCHDLG", nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; },
-        0);
+    HHOOK hook = SetWindowsHookExA(WH_CBT, PassOn, nullptr, GetCurrentThreadId());
+    INT_PTR result = DialogBoxParamA(instance_, "NOSUCHDLG", nullptr, HandleNothing, 0);
     UnhookWindowsHookEx(hook);
     EXPECT_EQ(result, -1);
 }

@@ -29,6 +29,8 @@ std::int64_t Stride(std::int64_t width) {
     return (width * 24 + 31) / 32 * 4;
 }
 
+// The size rule written out again from the blocks' own formulas, in 64 bits, rather than taken
+// from overlay/overlay_bitmap.h: an independent oracle for the module's rule.
 bool SizesFit(std::int64_t width, std::int64_t height) {
     if (width < 0 || height < 0) return false;
     return 6 * width + 100 <= INT_MAX && 9 * width + 100 <= INT_MAX &&

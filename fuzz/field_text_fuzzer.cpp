@@ -20,6 +20,7 @@
 #include <string>
 
 #include "plugin/exports.h"
+#include "settings/settings_format.h"
 #include "support/fuzz_check.h"
 #include "support/program_folder.h"
 #include "support/scratch_folder.h"
@@ -137,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ArrowCode(data[0], i, &fields[i]);
 
     const std::string& folder = ScratchFolder();
-    const std::string path = folder + "tavrel.dat";
+    const std::string path = folder + kSettingsFileName;
     WriteWholeFile(path, reinterpret_cast<const std::uint8_t*>(kStored), sizeof kStored);
     s_session = Session();
     s_session.fields = fields;

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "plugin/exports.h"
+#include "resource.h"
 #include "settings/settings_format.h"
 #include "support/fuzz_check.h"
 #include "support/program_folder.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int kWidthEdit = 100, kHeightEdit = 101, kWidthArrows = 102, kHeightArrows = 103;
 constexpr std::int32_t kStored[4] = {12, 34, 77, 9};
 constexpr std::size_t kMaxInput = 128;
 
@@ -128,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0 || size > kMaxInput) return -1;
     std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
     std::size_t split = rest.find('\0');
-    Field fields[2] = {{kWidthEdit, kWidthArrows, rest.substr(0, split), false, 0, ""},
-                       {kHeightEdit, kHeightArrows, "", false, 0, ""}};
+    Field fields[2] = {{IDC_WIDTH_EDIT, IDC_WIDTH_ARROWS, rest.substr(0, split), false, 0, ""},
+                       {IDC_HEIGHT_EDIT, IDC_HEIGHT_ARROWS, "", false, 0, ""}};
     if (split != std::string::npos) {
         std::string second = rest.substr(split + 1);
         fields[1].text = second.substr(0, second.find('\0'));

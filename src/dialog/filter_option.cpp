@@ -6,11 +6,12 @@
 #include "dialog/options_dialog.h"
 #include "plugin/exports.h"
 #include "plugin/module_entry.h"
+#include "resource.h"
 #include "settings/settings.h"
 
 extern "C" int WINAPI FilterOption(HWND owner, const char* folder) {
     LoadSettings(folder);
-    INT_PTR result = DialogBoxParamA(g_hInstance, "mscdlg", owner, OptionsDlgProc, 0);
+    INT_PTR result = DialogBoxParamA(g_hInstance, IDD_OPTIONS, owner, OptionsDlgProc, 0);
     if (result != 0) SaveSettings(folder);
     return 1;
 }

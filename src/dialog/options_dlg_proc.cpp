@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "dialog/options_dialog.h"
+#include "resource.h"
 #include "settings/settings.h"
 
 namespace {
@@ -24,16 +25,16 @@ void InitDialog(HWND dialog) {
     CenterWindow(dialog);
     // Each value is read just before its own call: the change notice of the first edit's text
     // already writes a clamped value back into the record.
-    ShowValue(GetDlgItem(dialog, kWidthEditId), g_settings.frameWidth);
-    ShowValue(GetDlgItem(dialog, kHeightEditId), g_settings.frameHeight);
-    ShowValue(GetDlgItem(dialog, kToneTextId), g_settings.tone);
-    ShowValue(GetDlgItem(dialog, kBlurTextId), g_settings.blur);
-    SetScrollRange(GetDlgItem(dialog, kBlurBarId), SB_CTL, kBlurRange.lower, kBlurRange.upper,
+    ShowValue(GetDlgItem(dialog, IDC_WIDTH_EDIT), g_settings.frameWidth);
+    ShowValue(GetDlgItem(dialog, IDC_HEIGHT_EDIT), g_settings.frameHeight);
+    ShowValue(GetDlgItem(dialog, IDC_TONE_TEXT), g_settings.tone);
+    ShowValue(GetDlgItem(dialog, IDC_BLUR_TEXT), g_settings.blur);
+    SetScrollRange(GetDlgItem(dialog, IDC_BLUR_BAR), SB_CTL, kBlurRange.lower, kBlurRange.upper,
                    TRUE);
-    SetScrollRange(GetDlgItem(dialog, kToneBarId), SB_CTL, kToneRange.lower, kToneRange.upper,
+    SetScrollRange(GetDlgItem(dialog, IDC_TONE_BAR), SB_CTL, kToneRange.lower, kToneRange.upper,
                    TRUE);
-    SetScrollPos(GetDlgItem(dialog, kBlurBarId), SB_CTL, g_settings.blur, TRUE);
-    SetScrollPos(GetDlgItem(dialog, kToneBarId), SB_CTL, g_settings.tone, TRUE);
+    SetScrollPos(GetDlgItem(dialog, IDC_BLUR_BAR), SB_CTL, g_settings.blur, TRUE);
+    SetScrollPos(GetDlgItem(dialog, IDC_TONE_BAR), SB_CTL, g_settings.tone, TRUE);
 }
 
 void OnCommand(HWND dialog, WPARAM wParam) {
@@ -44,12 +45,12 @@ void OnCommand(HWND dialog, WPARAM wParam) {
         case IDCANCEL:
             EndDialog(dialog, 0);
             break;
-        case kWidthEditId:
-            ReadFieldValue(dialog, kWidthEditId, &g_settings.frameWidth, kFrameRange.upper,
+        case IDC_WIDTH_EDIT:
+            ReadFieldValue(dialog, IDC_WIDTH_EDIT, &g_settings.frameWidth, kFrameRange.upper,
                            kFrameRange.lower);
             break;
-        case kHeightEditId:
-            ReadFieldValue(dialog, kHeightEditId, &g_settings.frameHeight, kFrameRange.upper,
+        case IDC_HEIGHT_EDIT:
+            ReadFieldValue(dialog, IDC_HEIGHT_EDIT, &g_settings.frameHeight, kFrameRange.upper,
                            kFrameRange.lower);
             break;
         default:
@@ -88,8 +89,8 @@ bool ScrolledValue(std::int64_t value, SettingRange range, WPARAM wParam, std::i
 
 void OnHorizontalScroll(HWND dialog, WPARAM wParam, LPARAM lParam) {
     ValueBar bars[] = {
-        {kBlurBarId, kBlurTextId, kBlurRange, &g_settings.blur},
-        {kToneBarId, kToneTextId, kToneRange, &g_settings.tone},
+        {IDC_BLUR_BAR, IDC_BLUR_TEXT, kBlurRange, &g_settings.blur},
+        {IDC_TONE_BAR, IDC_TONE_TEXT, kToneRange, &g_settings.tone},
     };
     int id = GetWindowLongA(reinterpret_cast<HWND>(lParam), GWL_ID);
     for (const ValueBar& bar : bars) {
@@ -106,12 +107,12 @@ void OnHorizontalScroll(HWND dialog, WPARAM wParam, LPARAM lParam) {
 void OnVerticalScroll(HWND dialog, WPARAM wParam, LPARAM lParam) {
     DWORD code = static_cast<DWORD>(wParam);
     switch (GetWindowLongA(reinterpret_cast<HWND>(lParam), GWL_ID)) {
-        case kWidthArrowsId:
-            StepFieldValue(dialog, kWidthEditId, &g_settings.frameWidth, kFrameRange.upper,
+        case IDC_WIDTH_ARROWS:
+            StepFieldValue(dialog, IDC_WIDTH_EDIT, &g_settings.frameWidth, kFrameRange.upper,
                            kFrameRange.lower, code);
             break;
-        case kHeightArrowsId:
-            StepFieldValue(dialog, kHeightEditId, &g_settings.frameHeight, kFrameRange.upper,
+        case IDC_HEIGHT_ARROWS:
+            StepFieldValue(dialog, IDC_HEIGHT_EDIT, &g_settings.frameHeight, kFrameRange.upper,
                            kFrameRange.lower, code);
             break;
         default:

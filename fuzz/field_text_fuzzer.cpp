@@ -92,6 +92,8 @@ std::int64_t FieldNumber(const std::string& text) {
     return value;
 }
 
+// The saved value, with the frame's bounds written out rather than taken from the module's
+// header: an independent oracle.
 std::int32_t Expected(const Field& field) {
     std::int64_t value = FieldNumber(field.text);
     if (field.stepped) {

@@ -6,15 +6,18 @@
 // returns), so the stale run's worker is ended and a fresh one, given the compiled module and the
 // picture again, takes the new run. Only the newest run's result is reported.
 
-// The module compiled once, for every worker to instantiate. Compiled from bytes, not streamed, so
-// that a server which does not label .wasm files as application/wasm will do.
+// The module compiled once, for every worker to instantiate, and its bytes, for a browser that
+// cannot hand a compiled module to a worker. Compiled from bytes, not streamed, so that a server
+// which does not label .wasm files as application/wasm will do.
 export async function compileModule(url) {
     const response = await fetch(url);
     if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
-    return WebAssembly.compile(await response.arrayBuffer());
+    const bytes = await response.arrayBuffer();
+    return {compiled: await WebAssembly.compile(bytes), bytes};
 }
 
-// handlers: onStarted(title), onResult(done, pixels) for the newest run, onFailed(message).
+// wasm: what compileModule gives. handlers: onStarted(title), onResult(done, pixels) for the
+// newest run, onFailed(message).
 export function createFilter(wasm, handlers) {
     const filter = {worker: null, picture: null, newest: 0, running: false};
 
@@ -25,7 +28,11 @@ export function createFilter(wasm, handlers) {
             event.preventDefault();
             if (worker === filter.worker) handlers.onFailed(event.message || 'the filter stopped');
         };
-        worker.postMessage({type: 'start', wasm});
+        try {
+            worker.postMessage({type: 'start', wasm: wasm.compiled});
+        } catch {
+            worker.postMessage({type: 'start', wasm: wasm.bytes});
+        }
         if (filter.picture) worker.postMessage({type: 'picture', ...filter.picture});
         filter.worker = worker;
         filter.running = false;

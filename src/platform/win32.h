@@ -208,6 +208,24 @@ extern "C" int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT 
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 
+// Window, dialog and control styles, as dialog templates carry them.
+#define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_CAPTION 0x00C00000L
+#define WS_BORDER 0x00800000L
+#define WS_SYSMENU 0x00080000L
+#define WS_GROUP 0x00020000L
+#define WS_TABSTOP 0x00010000L
+#define DS_SETFONT 0x40L
+#define DS_MODALFRAME 0x80L
+#define ES_LEFT 0x0000L
+#define ES_AUTOHSCROLL 0x0080L
+#define SBS_HORZ 0x0000L
+#define SBS_VERT 0x0001L
+#define BS_PUSHBUTTON 0x00000000L
+#define SS_LEFT 0x00000000L
+
 #define WH_CBT 5
 #define HCBT_ACTIVATE 5
 

@@ -2,8 +2,10 @@
 //
 // The host is the one the native benchmark uses, in JavaScript: an image of varied colours in
 // memory, 3 bytes a pixel, and row functions that copy a whole row into the module's buffer and
-// back out; the settings file holds the defaults 12, 12, 50, 1. Each run is timed alone after one
-// warm-up run; prints one line of JSON with the best and the median time in milliseconds.
+// back out; there is no settings file, so the module's defaults apply. Each run is timed alone
+// after one warm-up run; prints one line of JSON with the best and the median time in
+// milliseconds.
+//
 // Usage: node bench/wasm_filter_bench.mjs BUTTON_JS [SIZE (4096)] [RUNS (10)]
 import {readFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
@@ -43,13 +45,13 @@ const putRow = module.addFunction((row, first, last, buffer) => {
     return 1;
 }, 'iiiiii');
 
-// ImageSize, then the two cells holding the row functions, then the folder's text.
+// ImageSize, then the two cells holding the row functions, then the folder's text. The folder
+// holds no settings file, so the module runs on its defaults.
 const folder = '/settings/';
 const block = module._malloc(16 + folder.length + 1);
 module.HEAP32.set([size, size, putRow, getRow], block >> 2);
 module.HEAPU8.set([...folder].map((c) => c.charCodeAt(0)).concat(0), block + 16);
-module.FS.mkdir('/settings');
-module.FS.writeFile('/settings/tavrel.dat', new Uint8Array(new Int32Array([12, 12, 50, 1]).buffer));
+module.FS.mkdir(folder);
 
 function run() {
     const start = performance.now();

@@ -1,7 +1,8 @@
 // controls.js: the four settings controls, the numbers shown beside them, and their memory in the
 // browser between visits.
 //
-// The controls' bounds and first values live in index.html. Values read back from storage are
+// The controls' bounds and first values are in index.html, filled in from the module's settings
+// facts (src/settings/settings_format.h). Values read back from storage are
 // put into the controls as they are: a range input clamps what it is given into its own bounds,
 // so a damaged or older stored record cannot reach the module out of bounds.
 

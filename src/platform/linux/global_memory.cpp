@@ -74,7 +74,8 @@ bool ShouldFailThisCall() {
 // a fresh block is faulted in page by page on first touch, and with 2 MiB pages that costs a few
 // hundred faults instead of tens of thousands. Only the 2 MiB-aligned part inside the block can
 // be advised; failure just leaves the ordinary pages. WebAssembly's memory is one linear block
-// with no pages to advise, and Emscripten reports the call as unsupported, so it is left out there.
+// with no pages to advise: Emscripten ignores the call (its debug runtime warns that it is
+// unsupported), so it is left out there.
 void AdviseHugePages(void* memory, SIZE_T bytes) {
 #ifdef __EMSCRIPTEN__
     (void)memory;

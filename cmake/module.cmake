@@ -1,9 +1,9 @@
 # button_add_module(NAME RC_FILE): builds a module from the module's sources and a resource script.
 #
-# The real module is built from res/button.rc; tests build variants with other scripts. Both builds
-# compile the script with windres: on Windows into the DLL, natively into a .res that is embedded
-# in the shared object and read by the platform layer's resource functions, so both carry the same
-# resource bytes. Every script may include res/resource.h, the identifiers the code shares. A
+# The real module is built from res/button.rc; tests build variants with other scripts. Every build
+# compiles the script with windres: on Windows into the DLL, natively (and for WebAssembly) into a
+# .res that is embedded in the module and read by the platform layer's resource functions, so all
+# carry the same resource bytes. Every script may include res/resource.h, the identifiers the code shares. A
 # Windows build takes windres from its toolchain file, which names the one for its width; the
 # native build uses mingw-w64's x86-64 one, as the .res format is the same.
 if(WIN32)
@@ -44,6 +44,17 @@ function(button_add_module NAME RC_FILE)
         set(blob ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_resources.cpp)
         configure_file(${PROJECT_SOURCE_DIR}/cmake/module_resources.cpp.in ${blob} @ONLY)
         set_source_files_properties(${blob} PROPERTIES OBJECT_DEPENDS ${res})
+        if(EMSCRIPTEN)
+            # WebAssembly has no shared objects and no loader: the module is a set of objects (its
+            # code, its start-up routine and its resources) that each program carrying it links in
+            # whole, by linking this interface library (web/, tests/web/).
+            add_library(${NAME}_resources OBJECT ${blob})
+            add_library(${NAME} INTERFACE)
+            target_sources(${NAME} INTERFACE $<TARGET_OBJECTS:button_core>
+                           $<TARGET_OBJECTS:button_module_start> $<TARGET_OBJECTS:${NAME}_resources>)
+            target_link_libraries(${NAME} INTERFACE button_platform)
+            return()
+        endif()
         add_library(${NAME} SHARED $<TARGET_OBJECTS:button_core> ${blob}
                     $<TARGET_OBJECTS:button_module_start>)
         target_link_libraries(${NAME} PRIVATE button_platform button_flags)

@@ -4,7 +4,8 @@
 // module, its tests and its host tools use, with the widths of 64-bit Windows (LONG and DWORD are
 // 32 bits, handles and WPARAM/LPARAM are pointer-sized). The declarations are written from the
 // documented behaviour of each function; src/platform/linux/ implements them over Linux (POSIX
-// calls, plus gettid, madvise and resources embedded in the ELF shared object).
+// calls, plus gettid, madvise and resources embedded in the ELF shared object), and over
+// Emscripten's POSIX emulation in the WebAssembly build.
 //
 // Only what is used is declared. A function listed here behaves like the platform wherever the
 // module depends on it; where the native build must differ (no display, no real loader), the

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a profile needs and a fresh machine lacks; does nothing when all is
 # there. Runs as root, or through sudo. The lists are in scripts/packages.txt.
-# Usage: scripts/setup.sh [run|test]
+# Usage: scripts/setup.sh [run|web|test]
 #   run   the native build and the host: what ./run.sh needs, no Windows toolchain and no Wine
-#   test  everything: the Windows build and Wine, the suites, fuzzing, Valgrind, the benchmarks and
-#         the screenshot (the default, so that a bare call leaves nothing out)
+#   web   run and the WebAssembly build of the page: what scripts/web.sh needs
+#   test  everything: the Windows build and Wine, the suites, fuzzing, Valgrind, the benchmarks,
+#         the browser test (with its npm package) and the screenshot (the default, so that a bare
+#         call leaves nothing out)
 set -euo pipefail
 
 profile=${1:-test}
 case $profile in
     run) wanted=(run) ;;
-    test) wanted=(run test) ;;
+    web) wanted=(run web) ;;
+    test) wanted=(run web test) ;;
     *)
-        echo "usage: scripts/setup.sh [run|test]" >&2
+        echo "usage: scripts/setup.sh [run|web|test]" >&2
         exit 2
         ;;
 esac
@@ -23,7 +26,7 @@ while read -r line || [ -n "$line" ]; do
     read -r -a words <<<"${line%%#*}"
     [ ${#words[@]} -gt 0 ] || continue
     case ${words[0]} in
-        run | test) ;;
+        run | web | test) ;;
         *)
             echo "setup: $list names an unknown profile: ${words[0]}" >&2
             exit 1
@@ -35,8 +38,10 @@ while read -r line || [ -n "$line" ]; do
 done <"$list"
 
 # One query for the whole list. A package dpkg has never heard of prints nothing and makes the
-# query fail, which here only means that it is missing.
-status=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
+# query fail, which here only means that it is missing. Each installed package is listed by its
+# name and by name:architecture, as the list names foreign ones (wine32:i386) the second way.
+status=$(dpkg-query -W -f='${Package} ${Package}:${Architecture} ${Status}\n' "${packages[@]}" \
+    2>/dev/null || true)
 installed=" $(sed -n 's/ install ok installed$//p' <<<"$status" | paste -sd ' ') "
 missing=()
 for p in "${packages[@]}"; do
@@ -47,24 +52,52 @@ done
 # (scripts/cross-libs.sh), which needs source entries beside the binary ones.
 if [ "$profile" = test ] && ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ &&
     ! grep -qs '^deb-src' /etc/apt/sources.list; then
-    sudo_=""
-    [ "$(id -u)" -eq 0 ] || sudo_=sudo
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
     sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-        $sudo_ tee /etc/apt/sources.list.d/button-sources.sources >/dev/null
-    $sudo_ apt-get update -qq >/dev/null
+        $sudo tee /etc/apt/sources.list.d/button-sources.sources >/dev/null
+    $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq >/dev/null
 fi
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+    # The run and web profiles take only what they name: what the packages merely recommend
+    # (documentation, font and picture tools) is of no use to a build. The test profile keeps
+    # Debian's choice, as Wine's recommended libraries serve the Windows programs.
+    options=()
+    [ "$profile" = test ] || options+=(--no-install-recommends)
 
-# The run profile takes only what it names: what the packages merely recommend (documentation,
-# font and picture tools) is of no use to a build. The test profile keeps Debian's choice, as
-# Wine's recommended libraries serve the Windows programs.
-options=()
-[ "$profile" = run ] && options+=(--no-install-recommends)
+    echo "setup ($profile): installing ${missing[*]}" >&2
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    export DEBIAN_FRONTEND=noninteractive
+    # A package of another architecture (name:arch) needs that architecture known to dpkg before
+    # the index is read.
+    for p in "${missing[@]}"; do
+        arch=${p#*:}
+        [ "$arch" != "$p" ] || continue
+        if ! dpkg --print-foreign-architectures | grep -qx "$arch" &&
+            [ "$arch" != "$(dpkg --print-architecture)" ]; then
+            echo "setup ($profile): adding the $arch architecture to dpkg for $p" >&2
+            $sudo dpkg --add-architecture "$arch"
+        fi
+    done
+    $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq >/dev/null
+    $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${options[@]}" "${missing[@]}" \
+        >/dev/null
+fi
 
-echo "setup ($profile): installing ${missing[*]}" >&2
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo=sudo
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq >/dev/null
-$sudo apt-get install -y -qq "${options[@]}" "${missing[@]}" >/dev/null
+# The browser test's npm package (playwright-core, which drives the system's Chromium), at the
+# version tests/web/package-lock.json pins, installed outside the tree in the user's cache, where
+# tests/web/browser_test.mjs looks for it. It is installed again only when the lock file changes;
+# the stamp is written once the install has succeeded.
+if [ "$profile" = test ]; then
+    lock=$(dirname "$0")/../tests/web/package-lock.json
+    node_folder=${XDG_CACHE_HOME:-$HOME/.cache}/button/node
+    if ! cmp -s "$lock" "$node_folder/installed.lock"; then
+        echo "setup (test): installing the browser test's npm packages in $node_folder" >&2
+        mkdir -p "$node_folder"
+        cp "$(dirname "$lock")/package.json" "$lock" "$node_folder/"
+        (cd "$node_folder" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+        cp "$lock" "$node_folder/installed.lock"
+    fi
+fi

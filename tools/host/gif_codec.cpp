@@ -81,21 +81,27 @@ std::string GifFault(const GifFileType* gif, const Source& source, int rows, int
     return Damaged(PictureFormat::kGif, text != nullptr ? text : "unknown fault");
 }
 
-// Reads the first frame's indices into indices (width x height of the frame), rows in display
-// order; rows counts those done.
-bool ReadFrame(GifFileType* gif, std::vector<GifByteType>* indices, int* rows) {
+// Reads the first frame's rows, in display order, into the screen's indices (-1 where the frame
+// does not reach); rows outside the screen are read and dropped, so a frame larger than the
+// screen costs no memory. rows counts the rows done.
+bool ReadFrame(GifFileType* gif, int width, int height, std::vector<int>* screen, int* rows) {
     const GifImageDesc& desc = gif->Image;
-    indices->assign(std::size_t(desc.Width) * std::size_t(desc.Height), 0);
+    screen->assign(std::size_t(width) * std::size_t(height), -1);
+    std::vector<GifByteType> line(std::size_t(desc.Width) + 1);
     static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
     int passes = desc.Interlace ? 4 : 1;
     *rows = 0;
     for (int pass = 0; pass < passes; ++pass) {
         int start = desc.Interlace ? kStart[pass] : 0, step = desc.Interlace ? kStep[pass] : 1;
         for (int y = start; y < desc.Height; y += step) {
-            if (DGifGetLine(gif, &(*indices)[std::size_t(y) * desc.Width], desc.Width) != GIF_OK) {
+            if (desc.Width > 0 && DGifGetLine(gif, line.data(), desc.Width) != GIF_OK) {
                 return false;
             }
             ++*rows;
+            int sy = desc.Top + y;
+            if (sy >= height) continue;
+            for (int x = 0; x < desc.Width && desc.Left + x < width; ++x)
+                (*screen)[std::size_t(sy) * width + desc.Left + x] = line[x];
         }
     }
     return true;
@@ -120,7 +126,7 @@ bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::s
     }
     int transparent = -1;
     std::vector<PictureText> comments;
-    std::vector<GifByteType> indices;
+    std::vector<int> screen;
     bool done = false;
     int rows = -1;
     std::string failure;
@@ -160,17 +166,13 @@ bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::s
             }
             if (!StartPicture(image, width, height, 4, false, &failure)) break;
             rows = 0;
-            if (!ReadFrame(gif, &indices, &rows)) break;
+            if (!ReadFrame(gif, width, height, &screen, &rows)) break;
             // Colour the screen: the frame's pixels where it lies, transparent elsewhere.
             bool anyTransparent = false;
             for (int y = 0; y < height; ++y) {
                 for (int x = 0; x < width; ++x) {
                     unsigned char* out = &image->pixels[(std::size_t(y) * width + x) * 4];
-                    int fx = x - desc.Left, fy = y - desc.Top;
-                    int index = -1;
-                    if (fx >= 0 && fy >= 0 && fx < desc.Width && fy < desc.Height) {
-                        index = indices[std::size_t(fy) * desc.Width + fx];
-                    }
+                    int index = screen[std::size_t(y) * width + x];
                     if (index < 0) {
                         anyTransparent = true;
                         continue;  // stays 0, 0, 0, 0

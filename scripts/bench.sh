@@ -60,7 +60,33 @@ echo "bench: timing FilterProc in WebAssembly under node on 4096 x 4096" >&2
 "$root/scripts/web.sh" >/dev/null
 wasm=$(node "$root/bench/wasm_filter_bench.mjs" "$root/build-web/bin/button.js" 4096 $((runs * 2)))
 
-python3 - "$work/bench.json" "$host_time" "$magick_time" "$wasm" <<'PY'
+# 24-megapixel pictures, JPEG -> JPEG and PNG -> PNG through the picture libraries, against
+# ImageMagick on the same files: one photo-like with large flat areas (a graded sky, flat ground,
+# a wall, a hill) and a detailed patch, and one detailed all over (smoothed noise). Best of
+# BENCH_BIG_RUNS (default 3) each, with the output sizes.
+echo "bench: timing 6000 x 4000 JPEG and PNG against ImageMagick" >&2
+big_runs=${BENCH_BIG_RUNS:-3}
+"$convert_bin" -size 6000x4000 gradient:'#6890d0'-'#c8d8f0' -fill '#d8c8a0' \
+    -draw 'rectangle 0,2700 5999,3999' -fill '#405830' -draw 'ellipse 3000,2700 1800,700 180,360' \
+    -fill '#f0f0e8' -draw 'rectangle 600,1500 1400,2700' \
+    \( -size 1200x900 xc:gray +noise Random -resize 2400x1800 \) -geometry +3300+300 -composite \
+    -depth 8 "$work/flat.ppm"
+"$convert_bin" -size 1500x1000 xc:gray +noise Random -resize 6000x4000 -depth 8 "$work/detailed.ppm"
+big_rows=""
+for picture in flat detailed; do
+    "$convert_bin" "$work/$picture.ppm" "$work/$picture.png"
+    "$convert_bin" "$work/$picture.ppm" -quality 90 "$work/$picture.jpg"
+    for extension in jpg png; do
+        in=$work/$picture.$extension
+        h=$(runs=$big_runs best "$build/bin/button-host" apply "$in" -o "$work/host.$extension" \
+            --settings "$work/settings/" --force -q)
+        m=$(runs=$big_runs best "$convert_bin" "$in" -raise 12 "$work/magick.$extension")
+        big_rows+="$picture $extension $h $m $(stat -c %s "$work/host.$extension")"
+        big_rows+=" $(stat -c %s "$work/magick.$extension");"
+    done
+done
+
+python3 - "$work/bench.json" "$host_time" "$magick_time" "$wasm" "$big_rows" <<'PY'
 import json, sys
 
 report = json.load(open(sys.argv[1]))
@@ -106,4 +132,17 @@ print("%-46s %10s" % ("end to end, 4096 x 4096 PPM -> PPM", "time ms"))
 print("%-46s %10.1f" % ("button-host apply (defaults)", host * 1e3))
 print("%-46s %10.1f" % ("convert in.ppm -raise 12 out.ppm", magick * 1e3))
 print("%-46s %10.2f %8s" % ("ratio button-host / ImageMagick", host / magick, "<= 0.5"))
+print()
+print("%-34s %8s %8s %6s %6s %11s %11s %7s" % ("end to end, 6000 x 4000", "host s", "IM s",
+                                              "ratio", "goal", "host bytes", "IM bytes",
+                                              "size"))
+goal = {"jpg": "<= 0.6", "png": "<= 0.8"}
+for row in filter(None, sys.argv[5].split(";")):
+    picture, ext, h, m, hs, ms_ = row.split()
+    h, m, hs, ms_ = float(h), float(m), int(hs), int(ms_)
+    name = "%s, %s -> %s" % (picture, ext.upper(), ext.upper())
+    size = "%+.1f%%" % (100.0 * (hs - ms_) / ms_)
+    print("%-34s %8.2f %8.2f %6.2f %6s %11d %11d %7s" % (name, h, m, h / m, goal[ext], hs, ms_,
+                                                          size))
+print("(PNG goal: the host's file no more than 3% larger than ImageMagick's)")
 PY

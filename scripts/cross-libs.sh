@@ -11,7 +11,8 @@ set -euo pipefail
 triplet=${1:?usage: scripts/cross-libs.sh TRIPLET}
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/button
-jobs=4
+jobs=$(nproc)
+[ "$jobs" -le 4 ] || jobs=4
 
 # Native -dev package and the source package it comes from, in build order (zlib first: libpng
 # and libtiff link it; libjpeg before libtiff).
@@ -84,12 +85,13 @@ unpack() {  # unpack SOURCE=VERSION
 }
 
 cc=$triplet-gcc-posix
-command -v "$cc" >/dev/null || cc=$triplet-gcc
+cxx=$triplet-g++-posix
+command -v "$cc" >/dev/null || { cc=$triplet-gcc; cxx=$triplet-g++; }
 ar=$triplet-ar
 flags="-O2"
 cmake_common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows
     -DCMAKE_SYSTEM_PROCESSOR="${triplet%%-*}" -DCMAKE_C_COMPILER="$cc"
-    -DCMAKE_CXX_COMPILER="${cc/%gcc-posix/g++-posix}"
+    -DCMAKE_CXX_COMPILER="$cxx"
     -DCMAKE_RC_COMPILER="$triplet-windres" -DCMAKE_FIND_ROOT_PATH="$prefix;/usr/$triplet"
     -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY
     -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY

@@ -89,6 +89,10 @@ cxx=$triplet-g++-posix
 command -v "$cc" >/dev/null || { cc=$triplet-gcc; cxx=$triplet-g++; }
 ar=$triplet-ar
 flags="-O2"
+# 32-bit x86 would do floating point on the x87 unit, whose extra precision changes what the
+# encoders' cost estimates pick (libwebp's lossless encoder gave other bytes); with SSE2, as on
+# x86-64, both Windows widths compute as the native build does.
+[ "${triplet%%-*}" != i686 ] || flags+=" -msse2 -mfpmath=sse"
 cmake_common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows
     -DCMAKE_SYSTEM_PROCESSOR="${triplet%%-*}" -DCMAKE_C_COMPILER="$cc"
     -DCMAKE_CXX_COMPILER="$cxx"
@@ -116,7 +120,7 @@ cp "$dir"/zlib.h "$dir"/zconf.h "$prefix/include/"
 # libpng: the library sources with the configuration its authors ship prebuilt.
 dir=$(unpack "${sources[1]}")
 cp "$dir/scripts/pnglibconf.h.prebuilt" "$dir/pnglibconf.h"
-flags="-O2 -I$prefix/include" archive "$dir" libpng.a png.c pngerror.c pngget.c pngmem.c \
+flags="$flags -I$prefix/include" archive "$dir" libpng.a png.c pngerror.c pngget.c pngmem.c \
     pngpread.c pngread.c pngrio.c pngrtran.c pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c \
     pngwtran.c pngwutil.c
 cp "$dir"/png.h "$dir"/pngconf.h "$dir"/pnglibconf.h "$prefix/include/"

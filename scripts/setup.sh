@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a profile needs and a fresh machine lacks; does nothing when all is
 # there. Runs as root, or through sudo. The lists are in scripts/packages.txt.
-# Usage: scripts/setup.sh [run|test]
+# Usage: scripts/setup.sh [run|gimp|test]
 #   run   the native build and the host: what ./run.sh needs, no Windows toolchain and no Wine
+#   gimp  run, and GIMP 2.10 with its development files: what scripts/install-gimp-plugin.sh needs
 #   test  everything: the Windows build and Wine, the suites, fuzzing, Valgrind, the benchmarks and
 #         the screenshot (the default, so that a bare call leaves nothing out)
 set -euo pipefail
@@ -10,9 +11,10 @@ set -euo pipefail
 profile=${1:-test}
 case $profile in
     run) wanted=(run) ;;
-    test) wanted=(run test) ;;
+    gimp) wanted=(run gimp) ;;
+    test) wanted=(run gimp test) ;;
     *)
-        echo "usage: scripts/setup.sh [run|test]" >&2
+        echo "usage: scripts/setup.sh [run|gimp|test]" >&2
         exit 2
         ;;
 esac
@@ -23,7 +25,7 @@ while read -r line || [ -n "$line" ]; do
     read -r -a words <<<"${line%%#*}"
     [ ${#words[@]} -gt 0 ] || continue
     case ${words[0]} in
-        run | test) ;;
+        run | gimp | test) ;;
         *)
             echo "setup: $list names an unknown profile: ${words[0]}" >&2
             exit 1

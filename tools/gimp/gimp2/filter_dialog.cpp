@@ -18,6 +18,10 @@
 namespace {
 
 constexpr guint kCollectMilliseconds = 15;
+// The preview's largest size on opening: room for a small picture whole, and for enough of a large
+// one to judge the bevel's bands.
+constexpr int kPreviewWidth = 480;
+constexpr int kPreviewHeight = 360;
 
 struct Dialog {
     FilterArea area;
@@ -146,6 +150,10 @@ bool RunFilterDialog(const FilterModule& module, const std::string& title, gint3
                 dialog.preview);
     AddValueRow(GTK_TABLE(table), 3, "_Tone (%):", &dialog.values.tone, kToneRange, dialog.preview);
     gtk_widget_show_all(window);
+    // After the preview took its style, which sets a small default size.
+    gtk_widget_set_size_request(gimp_preview_get_area(dialog.preview),
+                                std::min(dialog.area.width, kPreviewWidth),
+                                std::min(dialog.area.height, kPreviewHeight));
 
     bool ok = gimp_dialog_run(GIMP_DIALOG(window)) == GTK_RESPONSE_OK;
 

@@ -25,7 +25,8 @@ elif ! grep -q 'bin/button-gimp:' "$build/build.ninja"; then
 else
     configure=(true)
 fi
-if ! "${configure[@]}" >"$log" 2>&1 || ! cmake --build "$build" --target button-gimp >>"$log" 2>&1; then
+if ! "${configure[@]}" >"$log" 2>&1 ||
+    ! cmake --build "$build" --target button-gimp >>"$log" 2>&1; then
     cat "$log" >&2
     echo "install-gimp-plugin: the build failed (log in $log)" >&2
     exit 1

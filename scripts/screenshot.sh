@@ -44,7 +44,8 @@ take() {  # on the virtual display: open the dialog, wait for its report, grab i
     wait "$host"
 }
 # The GIMP shots, on the virtual display: one start of gimp-console-2.10 with a profile of its own
-# opens the dialog on the sample (grabbed once its preview is drawn, then cancelled), then filters the sample within a selection and saves the result.
+# opens the dialog on the sample (grabbed once its preview is drawn, then cancelled), then filters
+# the sample within a selection and saves the result.
 take_gimp() {  # take_gimp WORK
     local work=$1 window
     HOME=$work GIMP2_DIRECTORY=$work/profile timeout 120 gimp-console-2.10 -i -d -f -n \
@@ -70,9 +71,9 @@ take_gimp() {  # take_gimp WORK
         return 1
     fi
     sleep 2  # the preview is drawn a moment after the dialog shows
-    local x y width height
-    eval "$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^\([XY]\|WIDTH\|HEIGHT\)=/\L&/p')"
-    import -window root -crop "${width}x${height}+$x+$y" +repage "$root/docs/gimp-dialog.png"
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$root/docs/gimp-dialog.png"
     xdotool windowfocus --sync "$window" key Escape
     wait "$gimp"
 }
@@ -92,6 +93,9 @@ if [ "${1:-}" = --gimp ]; then
     work=$(mkdir -p "$build" && cd "$build" && pwd)/gimp-screenshot
     rm -rf "$work"
     mkdir -p "$work/profile/gradients"
+    # Pictures without metadata, so that they change only when their pixels do.
+    printf '(export-%s no)\n' color-profile metadata-exif metadata-xmp metadata-iptc \
+        >"$work/profile/gimprc"
     BUTTON_BUILD_DIR=$build scripts/install-gimp-plugin.sh "$work/profile/plug-ins"
     xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/screenshot.sh" --take-gimp "$work"
     echo "screenshot: saved docs/gimp-dialog.png and docs/gimp-after.png"

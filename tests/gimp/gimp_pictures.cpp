@@ -8,6 +8,8 @@
 //   gimp_pictures deep ORIG HOST RESULT         RESULT is the 16-bit run of ORIG that HOST shows
 //                                               in 8 bits: unchanged pixels exact, changed ones
 //                                               HOST's values times 257
+//   gimp_pictures contains SHOT PART            the 8-bit colours of PART appear in SHOT (a
+//                                               screen grab) exactly, somewhere
 // Exit status 0 when the check holds; 1 with the first difference on standard error.
 //
 // PNG through libpng: its 16-bit samples are read as stored (the simplified API would turn them
@@ -261,6 +263,25 @@ void DeepRun(const std::string& originalPath, const std::string& hostPath,
              std::to_string(changed) + ": the settings do not show both kinds");
 }
 
+// Whether part's colours sit in shot at left, top.
+bool PartAt(const Picture& shot, const Picture& part, int left, int top) {
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                if (shot.at(left + x, top + y, c) != part.at(x, y, c)) return false;
+    return true;
+}
+
+void Contains(const std::string& shotPath, const std::string& partPath) {
+    Picture shot = Read(shotPath), part = Read(partPath);
+    if (shot.channels < 3 || part.channels != 3 || shot.depth != 8 || part.depth != 8)
+        Fail("contains compares 8-bit colour pictures: " + Describe(shot) + ", " + Describe(part));
+    for (int top = 0; top + part.height <= shot.height; ++top)
+        for (int left = 0; left + part.width <= shot.width; ++left)
+            if (PartAt(shot, part, left, top)) return;
+    Fail(partPath + " appears nowhere in " + shotPath);
+}
+
 int Number(const char* text) {
     return std::atoi(text);
 }
@@ -279,10 +300,13 @@ int main(int argc, char** argv) {
         Framed(argv[2], argv[3], argv[4], Number(argv[5]), Number(argv[6]));
     } else if (command == "deep" && argc == 5) {
         DeepRun(argv[2], argv[3], argv[4]);
+    } else if (command == "contains" && argc == 4) {
+        Contains(argv[2], argv[3]);
     } else {
         std::fprintf(stderr,
                      "usage: gimp_pictures make DIR | crop IN OUT X Y W H | same A B |\n"
-                     "       framed ORIG RESULT INNER X Y | deep ORIG HOST RESULT\n");
+                     "       framed ORIG RESULT INNER X Y | deep ORIG HOST RESULT |\n"
+                     "       contains SHOT PART\n");
         return 2;
     }
     return 0;

@@ -9,10 +9,12 @@ set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
 root=$(pwd)
 
-# The dialog cases, on the virtual display while GIMP runs: Escape on the first dialog, then on
-# the second a new tone typed into its field and OK. The first dialog comes up only when every
-# run before it is over, and the second only once cases.scm has saved what the first left, so the
-# user's settings file is copied at those points for the checks.
+# The dialog cases, on the virtual display while GIMP runs: Escape on the first dialog; on the
+# second, grabs of the dialog until its preview shows what OK would make of the picture with the
+# saved settings (or a few seconds have passed), then a new tone typed into its field and OK. The
+# first dialog comes up only when every run before it is over, and the second only once cases.scm
+# has saved what the first left, so the user's settings file is copied at those points for the
+# checks.
 dialog_window() {  # the id of the dialog, once one shows
     local id
     for _ in $(seq 600); do
@@ -25,8 +27,8 @@ dialog_window() {  # the id of the dialog, once one shows
     done
     return 1
 }
-drive_dialogs() {  # drive_dialogs WORK
-    local work=$1 window
+drive_dialogs() {  # drive_dialogs WORK BIN
+    local work=$1 bin=$2 window
     window=$(dialog_window) || return 1
     cp "$work/profile/button/tavrel.dat" "$work/settings-before-dialogs.dat"
     sleep 0.5
@@ -39,13 +41,17 @@ drive_dialogs() {  # drive_dialogs WORK
     done
     cp "$work/profile/button/tavrel.dat" "$work/settings-after-cancel.dat"
     window=$(dialog_window) || return 1
-    sleep 0.5
+    for _ in $(seq 20); do
+        sleep 0.3
+        import -window "$window" "$work/preview.png"
+        "$bin/gimp_pictures" contains "$work/preview.png" "$work/host/preview.png" && break
+    done
     xdotool windowfocus --sync "$window" key alt+t ctrl+a type 35
     xdotool key Tab sleep 0.3 key alt+o
 }
 if [ "${1:-}" = --gimp ]; then  # inside xvfb-run: GIMP and the driver
     work=$2
-    drive_dialogs "$work" >"$work/driver.log" 2>&1 &
+    drive_dialogs "$work" "$3" >"$work/driver.log" 2>&1 &
     driver=$!
     HOME=$work GIMP2_DIRECTORY=$work/profile TMPDIR=$work/tmp \
         timeout 180 gimp-console-2.10 -i -d -f -n --batch-interpreter=plug-in-script-fu-eval \
@@ -119,9 +125,11 @@ check "cmake --install --component gimp installs what the script installs" same_
 saved=$(settings 7 20 80 3)
 mkdir -p "$profile/button"
 cp "${saved}tavrel.dat" "$profile/button/tavrel.dat"
+# What the dialog's preview must show of the whole picture, which fits in it.
+host "$work/pictures/rgb.png" preview.png 7 20 80 3
 
 echo "gimp suite: running the cases in gimp-console-2.10"
-xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/gimp/gimp_suite.sh" --gimp "$work"
+xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/gimp/gimp_suite.sh" --gimp "$work" "$bin"
 status=$?
 check "GIMP ran every case and quit (exit status $status)" test $status -eq 0
 if [ $status -ne 0 ]; then
@@ -174,6 +182,8 @@ check "Cancel leaves the picture as it was" "$bin/gimp_pictures" same "$work/pic
     "$work/gimp/cancelled.png"
 check "Cancel leaves the saved settings as they were" cmp "${saved}tavrel.dat" \
     "$work/settings-after-cancel.dat"
+check "the dialog's preview shows what OK makes of the picture with the saved settings" \
+    "$bin/gimp_pictures" contains "$work/preview.png" "$work/host/preview.png"
 host "$work/pictures/rgb.png" dialog.png 7 20 35 3
 check "the dialog opens with the saved settings and OK applies the tone typed in" \
     "$bin/gimp_pictures" same "$work/host/dialog.png" "$work/gimp/dialog.png"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the native, sanitizer and Windows targets and runs every suite: natively, under
-# AddressSanitizer + UndefinedBehaviorSanitizer, and as Windows programs under Wine on a virtual
-# display; the native build's GIMP plug-in runs in a real GIMP. Exits non-zero if any target fails
-# to build or any suite fails.
+# Builds the native, sanitizer, Windows (x64 and x86) and WebAssembly targets and runs every
+# suite: natively, under AddressSanitizer + UndefinedBehaviorSanitizer, as Windows programs of both
+# widths under Wine on a virtual display, and the page in headless Chromium; the native build's
+# GIMP plug-in runs in a real GIMP. Exits non-zero if any target fails to build or any suite fails.
 set -uo pipefail
 cd "$(dirname "$0")" || exit 1
 scripts/setup.sh test || exit 1
@@ -27,10 +27,16 @@ suite() {  # suite NAME DIR CMAKE_ARGS... ; the suites of one build
     fi
     echo "== $name: running the suites"
     local status
-    if [ "$name" = windows ]; then
+    if [[ $name == windows* ]]; then
         # The suites, then the checks that both builds give the same output for the same input.
         xvfb-run -a -s "-screen 0 1024x768x24" scripts/with-wine.sh "$dir" \
             bash -c "ctest --test-dir '$dir' --output-on-failure -j $jobs && scripts/parity.sh build '$dir'"
+        status=$?
+    elif [ "$name" = web ]; then
+        # No suites of its own: the module parity cases under node against the native build, then
+        # the page in headless Chromium against the native host.
+        scripts/parity/module.sh build "$dir" && echo "parity module: same output under node" &&
+            node tests/web/browser_test.mjs build/bin/button-host
         status=$?
     else
         ctest --test-dir "$dir" --output-on-failure -j "$jobs"
@@ -52,6 +58,14 @@ else
 fi
 suite sanitizer build-asan -DCMAKE_BUILD_TYPE=Debug -DBUTTON_SANITIZE=ON
 suite windows build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+# 32-bit Windows: its programs run in a WoW64 prefix, through Wine's 32-bit loader.
+suite windows-x86 build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
+    -DCMAKE_BUILD_TYPE=Release
+# Emscripten's own toolchain file; its JavaScript tools need Debian's node modules, which a node
+# not from Debian does not look for by itself.
+web_toolchain=$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake
+NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} \
+    suite web build-web -DCMAKE_TOOLCHAIN_FILE="$web_toolchain" -DCMAKE_BUILD_TYPE=Release
 
 # The fuzz targets only have to build here; scripts/fuzz.sh runs them.
 echo "== fuzzers: building build-fuzz"
@@ -64,7 +78,7 @@ fi
 echo
 echo "== summary"
 passed=0 failed=0
-for name in native gimp sanitizer windows fuzzers; do
+for name in native gimp sanitizer windows windows-x86 web fuzzers; do
     echo "$name: ${result[$name]}"
     if [ "${result[$name]}" = passed ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 done

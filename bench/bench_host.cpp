@@ -70,7 +70,7 @@ std::string SettingsFolder(const FilterSettings& settings) {
                                    ("button-bench-" + std::to_string(getpid()) + "-" + key);
     std::filesystem::create_directories(folder);
     // The file is the record's memory image: four 32-bit little-endian integers.
-    std::ofstream(folder / "tavrel.dat", std::ios::binary)
+    std::ofstream(folder / kSettingsFileName, std::ios::binary)
         .write(reinterpret_cast<const char*>(&settings), sizeof settings);
     std::string text = folder.string() + "/";
     folders[key] = text;

@@ -6,6 +6,8 @@
 #   button_warnings   -Wall -Wextra, and -Werror with BUTTON_WERROR
 #   button_sanitize   AddressSanitizer + UndefinedBehaviorSanitizer with BUTTON_SANITIZE
 #   button_static_runtime  on Windows: no mingw runtime DLL is needed beside a program
+#   button_simd       for WebAssembly: the SIMD instructions, so that the loops the compiler
+#                     vectorises natively (the blend's 16-bit loops) are vectorised there too
 
 add_library(button_warnings INTERFACE)
 target_compile_options(button_warnings INTERFACE -Wall -Wextra $<$<BOOL:${BUTTON_WERROR}>:-Werror>)
@@ -22,5 +24,11 @@ if(WIN32)
     target_link_options(button_static_runtime INTERFACE -static -static-libgcc -static-libstdc++)
 endif()
 
+add_library(button_simd INTERFACE)
+if(EMSCRIPTEN)
+    target_compile_options(button_simd INTERFACE -msimd128)
+endif()
+
 add_library(button_flags INTERFACE)
-target_link_libraries(button_flags INTERFACE button_warnings button_sanitize button_static_runtime)
+target_link_libraries(button_flags INTERFACE button_warnings button_sanitize button_static_runtime
+                      button_simd)

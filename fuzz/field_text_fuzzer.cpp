@@ -19,13 +19,14 @@
 #include <string>
 
 #include "plugin/exports.h"
+#include "resource.h"
+#include "settings/settings_format.h"
 #include "support/fuzz_check.h"
 #include "support/loaded_module.h"
 #include "support/scratch_folder.h"
 
 namespace {
 
-constexpr int kWidthEdit = 100, kHeightEdit = 101, kWidthArrows = 102, kHeightArrows = 103;
 constexpr std::int32_t kStored[4] = {12, 34, 77, 9};
 constexpr std::size_t kMaxInput = 128;
 
@@ -90,6 +91,8 @@ std::int64_t FieldNumber(const std::string& text) {
     return value;
 }
 
+// The saved value, with the frame's bounds written out rather than taken from the module's
+// header: an independent oracle.
 std::int32_t Expected(const Field& field) {
     std::int64_t value = FieldNumber(field.text);
     if (field.stepped) {
@@ -125,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0 || size > kMaxInput) return -1;
     std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
     std::size_t split = rest.find('\0');
-    Field fields[2] = {{kWidthEdit, kWidthArrows, rest.substr(0, split), false, 0, ""},
-                       {kHeightEdit, kHeightArrows, "", false, 0, ""}};
+    Field fields[2] = {{IDC_WIDTH_EDIT, IDC_WIDTH_ARROWS, rest.substr(0, split), false, 0, ""},
+                       {IDC_HEIGHT_EDIT, IDC_HEIGHT_ARROWS, "", false, 0, ""}};
     if (split != std::string::npos) {
         std::string second = rest.substr(split + 1);
         fields[1].text = second.substr(0, second.find('\0'));
@@ -135,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ArrowCode(data[0], i, &fields[i]);
 
     const std::string& folder = ScratchFolder();
-    const std::string path = folder + "tavrel.dat";
+    const std::string path = folder + kSettingsFileName;
     WriteWholeFile(path, reinterpret_cast<const std::uint8_t*>(kStored), sizeof kStored);
     s_session = Session();
     s_session.fields = fields;

@@ -5,9 +5,10 @@
 // holds a subfolder "d/" and a file "keep", so that texts naming a real folder, or a file as a
 // folder, occur.
 //
-// Promises checked: a whole folder text longer than 245 bytes saves nothing and loads the defaults.
-// A shorter one either saves (result 1, the 16 bytes of the record in folder + "tavrel.dat", and a
-// load gives them back) or does not (result 0, nothing written, and a load gives the defaults).
+// Promises checked: a whole folder text longer than kMaxSettingsFolderLength saves nothing and
+// loads the defaults. A shorter one either saves (result 1, the record's bytes in folder +
+// kSettingsFileName, and a load gives them back) or does not (result 0, nothing written, and a
+// load gives the defaults).
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -79,10 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(saved == 0, "a text of %zu bytes saved with result %d", text.size(), saved);
     }
     if (saved == 1) {
-        std::string bytes = FileBytes(text + "tavrel.dat");
-        FUZZ_CHECK(bytes.size() == 16 && std::memcmp(bytes.data(), &kSaved, 16) == 0,
-                   "after a save %zu bytes are at '%s'", bytes.size(),
-                   (text + "tavrel.dat").c_str());
+        std::string path = text + kSettingsFileName;
+        std::string bytes = FileBytes(path);
+        FUZZ_CHECK(bytes.size() == kSettingsFileBytes &&
+                       std::memcmp(bytes.data(), &kSaved, kSettingsFileBytes) == 0,
+                   "after a save %zu bytes are at '%s'", bytes.size(), path.c_str());
         FUZZ_CHECK(Equal(g_settings, kSaved), "load after save gave %d %d %d %d from '%s'",
                    g_settings.frameWidth, g_settings.frameHeight, g_settings.tone, g_settings.blur,
                    folder);

@@ -29,6 +29,8 @@ std::int64_t Stride(std::int64_t width) {
     return (width * 24 + 31) / 32 * 4;
 }
 
+// The size rule written out again from the blocks' own formulas, in 64 bits, rather than taken
+// from overlay/overlay_bitmap.h: an independent oracle for the module's rule.
 bool SizesFit(std::int64_t width, std::int64_t height) {
     if (width < 0 || height < 0) return false;
     return 6 * width + 100 <= INT_MAX && 9 * width + 100 <= INT_MAX &&
@@ -49,8 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 24) return -1;
     std::int32_t width = ReadInt32(data, size, 0, 0);
     std::int32_t height = ReadInt32(data, size, 4, 0);
-    FilterSettings settings = {ReadInt32(data, size, 8, 12), ReadInt32(data, size, 12, 12),
-                               ReadInt32(data, size, 16, 50), ReadInt32(data, size, 20, 1)};
+    FilterSettings settings = {ReadInt32(data, size, 8, kDefaultSettings.frameWidth),
+                               ReadInt32(data, size, 12, kDefaultSettings.frameHeight),
+                               ReadInt32(data, size, 16, kDefaultSettings.tone),
+                               ReadInt32(data, size, 20, kDefaultSettings.blur)};
 
     bool fits = SizesFit(width, height);
     // Every row costs a row call each way and a pass over its pixels, also when it has none.
@@ -66,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string& folder = ScratchFolder();
-    WriteSettings(folder + "tavrel.dat", settings);
+    WriteSettings(folder + kSettingsFileName, settings);
     int liveBefore = PlatformLiveBlocks();
     int callsBefore = PlatformAllocationCalls();
     RowRun run = RunFilterOnImage(width, height, folder.c_str());

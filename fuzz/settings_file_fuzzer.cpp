@@ -28,7 +28,7 @@ constexpr std::int32_t kMaxPasses = 20;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxFileBytes) return -1;
     const std::string& folder = ScratchFolder();
-    const std::string path = folder + "tavrel.dat";
+    const std::string path = folder + kSettingsFileName;
     EmptyFolder(folder);
     LoadSettings(folder.c_str());
     FUZZ_CHECK(std::memcmp(&g_settings, &kDefaultSettings, sizeof g_settings) == 0,
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(run.unchanged, "tone 0 changed the image (frame %d x %d, blur %d)",
                    expected.frameWidth, expected.frameHeight, expected.blur);
     }
-    FUZZ_CHECK(ListFolder(folder) == "tavrel.dat", "the folder holds: %s",
+    FUZZ_CHECK(ListFolder(folder) == kSettingsFileName, "the folder holds: %s",
                ListFolder(folder).c_str());
     return 0;
 }

@@ -5,7 +5,9 @@
 # The benchmarks run FilterProc through the loaded native module against a pass-through host in the
 # same process; the end-to-end rows time `button-host apply` on a generated 4096 x 4096 PPM and
 # ImageMagick's `convert in.ppm -raise 12 out.ppm` on the same file, each run several times, best
-# time kept.
+# time kept. One more row runs FilterProc of the page's WebAssembly module (build-web/, made by
+# scripts/web.sh) under node with the defaults on 4096 x 4096, median of BENCH_RUNS * 2 runs,
+# against the native module's time on the same image size.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -54,11 +56,16 @@ host_time=$(best "$build/bin/button-host" apply "$work/in.ppm" -o "$work/out.ppm
     --settings "$work/settings/" --force -q)
 magick_time=$(best "$convert_bin" "$work/in.ppm" -raise 12 "$work/magick.ppm")
 
-python3 - "$work/bench.json" "$host_time" "$magick_time" <<'PY'
+echo "bench: timing FilterProc in WebAssembly under node on 4096 x 4096" >&2
+"$root/scripts/web.sh" >/dev/null
+wasm=$(node "$root/bench/wasm_filter_bench.mjs" "$root/build-web/bin/button.js" 4096 $((runs * 2)))
+
+python3 - "$work/bench.json" "$host_time" "$magick_time" "$wasm" <<'PY'
 import json, sys
 
 report = json.load(open(sys.argv[1]))
 host, magick = float(sys.argv[2]), float(sys.argv[3])
+wasm = json.loads(sys.argv[4])
 rows = {b["name"].replace("/manual_time", ""): b for b in report["benchmarks"]}
 goals = {"defaults_12_12_50_1": 5, "blur10_12_12_50_10": 10, "thick_100_100_100_10": 12}
 
@@ -75,6 +82,12 @@ for size in (4096, 1024):
         goal = "<= %d" % goals[name] if size == 4096 and name in goals else ""
         print("%-46s %10.2f %9.2f %9.0f %8s" % ("FilterProc %s %d" % (name, size), ms(b),
                                                  b["x_pass"], b["MP/s"], goal))
+native = ms(rows["FilterRun/defaults_12_12_50_1/4096"])
+print("%-46s %10.2f %9s %9.0f %8s" % ("FilterProc defaults 4096, WebAssembly (node)",
+                                       wasm["median_ms"], "", 4096 * 4096 / 1e3 / wasm["median_ms"],
+                                       ""))
+print("%-46s %10.2f %9s %9s %8s" % ("  ratio WebAssembly / native", wasm["median_ms"] / native,
+                                     "", "", "<= 3"))
 print()
 print("%-46s %10s %20s" % ("smoothing, 10 passes, frame 12", "time ms", "ns per perimeter px"))
 for b in report["benchmarks"]:

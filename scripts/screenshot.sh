@@ -21,6 +21,11 @@ take() {  # on the virtual display: open the dialog, wait for its report, grab i
     mkdir -p "$WINEPREFIX"
     wineserver -p </dev/null >/dev/null 2>&1 || true
     wineboot </dev/null >/dev/null 2>&1 || true
+    # Wine draws the caption's close box as a glyph of its Marlett font, and without the font as
+    # the letter "r". Debian ships the font in fonts-wine, in /usr/share/wine/fonts, but this Wine
+    # reads fonts only from the prefix's Fonts folder and from fontconfig's folders, and neither
+    # holds it: the prefix gets a copy.
+    cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     # With no window manager on the display, Wine draws the caption and frame itself only when
     # told that nobody else will.
     /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f \

@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a profile needs and a fresh machine lacks; does nothing when all is
 # there. Runs as root, or through sudo. The lists are in scripts/packages.txt.
-# Usage: scripts/setup.sh [run|gimp|test]
+# Usage: scripts/setup.sh [run|gimp|web|test]
 #   run   the native build and the host: what ./run.sh needs, no Windows toolchain and no Wine
 #   gimp  run, and GIMP 2.10 with its development files: what scripts/install-gimp-plugin.sh needs
-#   test  everything: the Windows build and Wine, the suites, fuzzing, Valgrind, the benchmarks and
-#         the screenshot (the default, so that a bare call leaves nothing out)
+#   web   run and the WebAssembly build of the page: what scripts/web.sh needs
+#   test  everything: the Windows build and Wine, the suites, fuzzing, Valgrind, the benchmarks,
+#         the GIMP suite, the browser test (with its npm package) and the screenshot (the default,
+#         so that a bare call leaves nothing out)
 set -euo pipefail
 
 profile=${1:-test}
 case $profile in
     run) wanted=(run) ;;
     gimp) wanted=(run gimp) ;;
-    test) wanted=(run gimp test) ;;
+    web) wanted=(run web) ;;
+    test) wanted=(run gimp web test) ;;
     *)
-        echo "usage: scripts/setup.sh [run|gimp|test]" >&2
+        echo "usage: scripts/setup.sh [run|gimp|web|test]" >&2
         exit 2
         ;;
 esac
@@ -25,7 +28,7 @@ while read -r line || [ -n "$line" ]; do
     read -r -a words <<<"${line%%#*}"
     [ ${#words[@]} -gt 0 ] || continue
     case ${words[0]} in
-        run | gimp | test) ;;
+        run | gimp | web | test) ;;
         *)
             echo "setup: $list names an unknown profile: ${words[0]}" >&2
             exit 1
@@ -37,24 +40,55 @@ while read -r line || [ -n "$line" ]; do
 done <"$list"
 
 # One query for the whole list. A package dpkg has never heard of prints nothing and makes the
-# query fail, which here only means that it is missing.
-status=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
+# query fail, which here only means that it is missing. Each installed package is listed by its
+# name and by name:architecture, as the list names foreign ones (wine32:i386) the second way.
+status=$(dpkg-query -W -f='${Package} ${Package}:${Architecture} ${Status}\n' "${packages[@]}" \
+    2>/dev/null || true)
 installed=" $(sed -n 's/ install ok installed$//p' <<<"$status" | paste -sd ' ') "
 missing=()
 for p in "${packages[@]}"; do
     [[ $installed == *" $p "* ]] || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-# The run profile takes only what it names: what the packages merely recommend (documentation,
-# font and picture tools) is of no use to a build. The test profile keeps Debian's choice, as
-# Wine's recommended libraries serve the Windows programs.
-options=()
-[ "$profile" = run ] && options+=(--no-install-recommends)
+if [ ${#missing[@]} -gt 0 ]; then
+    # The run, gimp and web profiles take only what they name: what the packages merely recommend
+    # (documentation, font and picture tools) is of no use to a build. The test profile keeps
+    # Debian's choice, as Wine's recommended libraries serve the Windows programs.
+    options=()
+    [ "$profile" = test ] || options+=(--no-install-recommends)
 
-echo "setup ($profile): installing ${missing[*]}" >&2
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo=sudo
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq >/dev/null
-$sudo apt-get install -y -qq "${options[@]}" "${missing[@]}" >/dev/null
+    echo "setup ($profile): installing ${missing[*]}" >&2
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    export DEBIAN_FRONTEND=noninteractive
+    # A package of another architecture (name:arch) needs that architecture known to dpkg before
+    # the index is read.
+    for p in "${missing[@]}"; do
+        arch=${p#*:}
+        [ "$arch" != "$p" ] || continue
+        if ! dpkg --print-foreign-architectures | grep -qx "$arch" &&
+            [ "$arch" != "$(dpkg --print-architecture)" ]; then
+            echo "setup ($profile): adding the $arch architecture to dpkg for $p" >&2
+            $sudo dpkg --add-architecture "$arch"
+        fi
+    done
+    $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq >/dev/null
+    $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${options[@]}" "${missing[@]}" \
+        >/dev/null
+fi
+
+# The browser test's npm package (playwright-core, which drives the system's Chromium), at the
+# version tests/web/package-lock.json pins, installed outside the tree in the user's cache, where
+# tests/web/browser_test.mjs looks for it. It is installed again only when the lock file changes;
+# the stamp is written once the install has succeeded.
+if [ "$profile" = test ]; then
+    lock=$(dirname "$0")/../tests/web/package-lock.json
+    node_folder=${XDG_CACHE_HOME:-$HOME/.cache}/button/node
+    if ! cmp -s "$lock" "$node_folder/installed.lock"; then
+        echo "setup (test): installing the browser test's npm packages in $node_folder" >&2
+        mkdir -p "$node_folder"
+        cp "$(dirname "$lock")/package.json" "$lock" "$node_folder/"
+        (cd "$node_folder" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+        cp "$lock" "$node_folder/installed.lock"
+    fi
+fi

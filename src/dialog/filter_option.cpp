@@ -3,6 +3,9 @@
 // The dialog edits g_settings in place; how it ends only decides whether the record reaches the
 // file. The platform's failure result -1 is nonzero too, so a dialog that cannot be created saves
 // the settings just loaded: the defaults, when there was no file.
+//
+// The template is asked for by its lower-case name, "mscdlg": the platform matches resource names
+// without regard to case, so it finds IDD_OPTIONS ("MSCDLG") as the script stores it.
 #include "dialog/options_dialog.h"
 #include "plugin/exports.h"
 #include "plugin/module_entry.h"

@@ -1,22 +1,11 @@
 // options_dialog.h: the options dialog's procedure and the small routines it is made of.
 //
 // The dialog keeps no state of its own: every handler reads and writes g_settings directly, and
-// the controls only show the record. The field routines take the upper bound before the lower.
+// the controls only show the record. Controls are addressed by the identifiers of resource.h. The
+// field routines take the upper bound before the lower.
 #pragma once
 
 #include "platform/win32.h"
-
-// Control identifiers in the MSCDLG template.
-enum : int {
-    kWidthEditId = 100,
-    kHeightEditId = 101,
-    kWidthArrowsId = 102,
-    kHeightArrowsId = 103,
-    kBlurBarId = 110,
-    kToneBarId = 111,
-    kBlurTextId = 115,
-    kToneTextId = 116,
-};
 
 // Reports every message as not handled (0), also those it acts on, so the platform's default
 // dialog handling follows each of them.

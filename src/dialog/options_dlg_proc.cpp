@@ -8,20 +8,16 @@
 #include <cstdint>
 
 #include "dialog/options_dialog.h"
+#include "resource.h"
 #include "settings/settings.h"
 
 namespace {
-
-constexpr int kFrameUpper = 100;
-constexpr int kFrameLower = 1;
-constexpr int kBlurMaximum = 10;
-constexpr int kToneMaximum = 100;
 
 // A horizontal bar, the setting it moves and the text that shows it.
 struct ValueBar {
     int barId;
     int textId;
-    int maximum;
+    SettingRange range;
     std::int32_t* setting;
 };
 
@@ -29,14 +25,16 @@ void InitDialog(HWND dialog) {
     CenterWindow(dialog);
     // Each value is read just before its own call: the change notice of the first edit's text
     // already writes a clamped value back into the record.
-    ShowValue(GetDlgItem(dialog, kWidthEditId), g_settings.frameWidth);
-    ShowValue(GetDlgItem(dialog, kHeightEditId), g_settings.frameHeight);
-    ShowValue(GetDlgItem(dialog, kToneTextId), g_settings.tone);
-    ShowValue(GetDlgItem(dialog, kBlurTextId), g_settings.blur);
-    SetScrollRange(GetDlgItem(dialog, kBlurBarId), SB_CTL, 0, kBlurMaximum, TRUE);
-    SetScrollRange(GetDlgItem(dialog, kToneBarId), SB_CTL, 0, kToneMaximum, TRUE);
-    SetScrollPos(GetDlgItem(dialog, kBlurBarId), SB_CTL, g_settings.blur, TRUE);
-    SetScrollPos(GetDlgItem(dialog, kToneBarId), SB_CTL, g_settings.tone, TRUE);
+    ShowValue(GetDlgItem(dialog, IDC_WIDTH_EDIT), g_settings.frameWidth);
+    ShowValue(GetDlgItem(dialog, IDC_HEIGHT_EDIT), g_settings.frameHeight);
+    ShowValue(GetDlgItem(dialog, IDC_TONE_TEXT), g_settings.tone);
+    ShowValue(GetDlgItem(dialog, IDC_BLUR_TEXT), g_settings.blur);
+    SetScrollRange(GetDlgItem(dialog, IDC_BLUR_BAR), SB_CTL, kBlurRange.lower, kBlurRange.upper,
+                   TRUE);
+    SetScrollRange(GetDlgItem(dialog, IDC_TONE_BAR), SB_CTL, kToneRange.lower, kToneRange.upper,
+                   TRUE);
+    SetScrollPos(GetDlgItem(dialog, IDC_BLUR_BAR), SB_CTL, g_settings.blur, TRUE);
+    SetScrollPos(GetDlgItem(dialog, IDC_TONE_BAR), SB_CTL, g_settings.tone, TRUE);
 }
 
 void OnCommand(HWND dialog, WPARAM wParam) {
@@ -47,12 +45,13 @@ void OnCommand(HWND dialog, WPARAM wParam) {
         case IDCANCEL:
             EndDialog(dialog, 0);
             break;
-        case kWidthEditId:
-            ReadFieldValue(dialog, kWidthEditId, &g_settings.frameWidth, kFrameUpper, kFrameLower);
+        case IDC_WIDTH_EDIT:
+            ReadFieldValue(dialog, IDC_WIDTH_EDIT, &g_settings.frameWidth, kFrameRange.upper,
+                           kFrameRange.lower);
             break;
-        case kHeightEditId:
-            ReadFieldValue(dialog, kHeightEditId, &g_settings.frameHeight, kFrameUpper,
-                           kFrameLower);
+        case IDC_HEIGHT_EDIT:
+            ReadFieldValue(dialog, IDC_HEIGHT_EDIT, &g_settings.frameHeight, kFrameRange.upper,
+                           kFrameRange.lower);
             break;
         default:
             break;
@@ -66,20 +65,21 @@ void OnSysCommand(HWND dialog, WPARAM wParam) {
 
 // The new value of a bar's setting for codes 0 to 5; false for the codes that change nothing.
 // Worked in 64 bits, as a value from the file may sit at either end of the 32-bit range.
-bool ScrolledValue(std::int64_t value, int maximum, WPARAM wParam, std::int64_t* result) {
+bool ScrolledValue(std::int64_t value, SettingRange range, WPARAM wParam, std::int64_t* result) {
     switch (LOWORD(wParam)) {
         case SB_LINELEFT:
         case SB_PAGELEFT:
-            *result = value - 1 < 0 ? 0 : value - 1;
+            *result = value - 1 < range.lower ? range.lower : value - 1;
             return true;
         case SB_LINERIGHT:
         case SB_PAGERIGHT:
-            *result = value + 1 > maximum ? maximum : value + 1;
+            *result = value + 1 > range.upper ? range.upper : value + 1;
             return true;
         case SB_THUMBPOSITION:
         case SB_THUMBTRACK: {
             std::int64_t thumb = static_cast<std::int16_t>(HIWORD(wParam));
-            *result = thumb > maximum ? maximum : (thumb < 0 ? 0 : thumb);
+            *result =
+                thumb > range.upper ? range.upper : (thumb < range.lower ? range.lower : thumb);
             return true;
         }
         default:
@@ -89,14 +89,14 @@ bool ScrolledValue(std::int64_t value, int maximum, WPARAM wParam, std::int64_t*
 
 void OnHorizontalScroll(HWND dialog, WPARAM wParam, LPARAM lParam) {
     ValueBar bars[] = {
-        {kBlurBarId, kBlurTextId, kBlurMaximum, &g_settings.blur},
-        {kToneBarId, kToneTextId, kToneMaximum, &g_settings.tone},
+        {IDC_BLUR_BAR, IDC_BLUR_TEXT, kBlurRange, &g_settings.blur},
+        {IDC_TONE_BAR, IDC_TONE_TEXT, kToneRange, &g_settings.tone},
     };
     int id = GetWindowLongA(reinterpret_cast<HWND>(lParam), GWL_ID);
     for (const ValueBar& bar : bars) {
         if (id != bar.barId) continue;
         std::int64_t value;
-        if (ScrolledValue(*bar.setting, bar.maximum, wParam, &value)) {
+        if (ScrolledValue(*bar.setting, bar.range, wParam, &value)) {
             *bar.setting = static_cast<std::int32_t>(value);
             SetScrollPos(GetDlgItem(dialog, bar.barId), SB_CTL, *bar.setting, TRUE);
         }
@@ -107,13 +107,13 @@ void OnHorizontalScroll(HWND dialog, WPARAM wParam, LPARAM lParam) {
 void OnVerticalScroll(HWND dialog, WPARAM wParam, LPARAM lParam) {
     DWORD code = static_cast<DWORD>(wParam);
     switch (GetWindowLongA(reinterpret_cast<HWND>(lParam), GWL_ID)) {
-        case kWidthArrowsId:
-            StepFieldValue(dialog, kWidthEditId, &g_settings.frameWidth, kFrameUpper, kFrameLower,
-                           code);
+        case IDC_WIDTH_ARROWS:
+            StepFieldValue(dialog, IDC_WIDTH_EDIT, &g_settings.frameWidth, kFrameRange.upper,
+                           kFrameRange.lower, code);
             break;
-        case kHeightArrowsId:
-            StepFieldValue(dialog, kHeightEditId, &g_settings.frameHeight, kFrameUpper, kFrameLower,
-                           code);
+        case IDC_HEIGHT_ARROWS:
+            StepFieldValue(dialog, IDC_HEIGHT_EDIT, &g_settings.frameHeight, kFrameRange.upper,
+                           kFrameRange.lower, code);
             break;
         default:
             break;

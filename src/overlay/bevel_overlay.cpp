@@ -91,12 +91,10 @@ OverlayBitmap* BuildBevelOverlay(int width, int height) {
     OverlayBitmap* bitmap = CreateOverlayBitmap(width, height);
     if (bitmap == nullptr) return nullptr;
 
-    // Three row slots of 3 * width bytes and 100 spare; refused before computing when the size
-    // would leave the signed 32-bit range.
-    if (width > (INT_MAX - 100) / 9) {
-        FreeLockedBlock(bitmap);
-        return nullptr;
-    }
+    // Three row slots of 3 * width bytes and 100 spare. The bitmap's creation has refused every
+    // width whose scratch size would leave the signed 32-bit range.
+    static_assert(std::int64_t(kMaxOverlayWidth) * 9 + 100 <= INT_MAX,
+                  "the scratch block of the widest overlay fits a signed 32-bit size");
     auto* scratch = static_cast<BYTE*>(AllocLockedBlock(9 * width + 100));
     if (scratch == nullptr) {
         FreeLockedBlock(bitmap);

@@ -1,7 +1,6 @@
 // overlay_bitmap.cpp: creation of the overlay and the clipping pixel operations.
 #include "overlay/overlay_bitmap.h"
 
-#include <climits>
 #include <cstring>
 
 #include "overlay/locked_block.h"
@@ -41,18 +40,6 @@ int ClipSpan(int width, int height, int stride, int row, int first, int last, Sp
 }
 
 }  // namespace
-
-int DibStride(int width, int bitCount) {
-    return ((width * bitCount + 31) / 32) * 4;
-}
-
-int OverlayBitmapFits(int width, int height) {
-    // Each step is checked before it is computed: first the stride's own product, then the block.
-    if (width < 0 || height < 0) return 0;
-    if (width > (INT_MAX - 31) / 24) return 0;
-    int stride = DibStride(width, 24);
-    return height == 0 || stride <= (INT_MAX - kDibHeaderBytes) / height;
-}
 
 OverlayBitmap* CreateOverlayBitmap(int width, int height) {
     if (!OverlayBitmapFits(width, height)) return nullptr;

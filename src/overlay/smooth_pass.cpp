@@ -78,127 +78,187 @@ struct SlotFill {
     int currentEnd;
 };
 
-void FillSlots(const OverlayBitmap* bitmap, int row, int first, int last, BYTE* previous,
-               BYTE* current, BYTE* next, SlotFill* fill) {
-    int from = fill->rowsEnd < first ? first : fill->rowsEnd + 1;
-    if (from <= last) {
-        ReadDibSpan(bitmap, row - 1, from, last, previous + 3 * from);
-        ReadDibSpan(bitmap, row + 1, from, last, next + 3 * from);
-        fill->rowsEnd = last;
-    }
-    from = fill->currentEnd < first ? first : fill->currentEnd + 1;
-    if (from <= last) {
-        ReadDibSpan(bitmap, row, from, last, current + 3 * from);
-        fill->currentEnd = last;
-    }
-}
-
-// Writes back the computed columns of a row, joining neighbouring ones into one span.
+// The computed columns of a row not yet written back, neighbouring ones joined into one span.
 struct PendingWrite {
     int lo;
     int hi;
 };
 
-void Flush(OverlayBitmap* bitmap, int row, const BYTE* current, PendingWrite* pending) {
+// SmoothPassAroundFlats at one inner row, smoothed from the left. A row computes its stretches
+// (the columns near changes, less the flat spans' inner columns) and, beyond them, each column
+// whose left neighbour changed, since that neighbour is one of its inputs. Inside a flat span
+// that difference is followed by the span's own arithmetic, without reading. The steps, in order:
+// StartRow; while ReachColumnToCompute, either CarryIntoSpan or SmoothStretch; FinishRow.
+struct RowOfPass {
+    // The pass: fixed from row to row.
+    OverlayBitmap* bitmap;
+    BYTE* previous;
+    BYTE* current;
+    BYTE* next;
+    int width;
+    const FlatAreas* flats;
+    ChangedTiles* tiles;
+    int changed;  // some pixel changed in this pass
+    // The row, with its flat spans and the stretches left to compute, both sorted. runs holds the
+    // row above's runs until FinishRow puts the row's own there.
+    int index;
+    RowRuns runs;
+    FlatSpan spans[kMaxFlatAreas];
+    int spanCount;
+    Stretch stretches[kMaxStretches];
+    int stretchCount;
+    // Cursors, all moving right with the column reached.
+    int column;
+    int stretch;       // the first stretch not yet behind the column
+    int span;          // the first flat span not yet behind the column
+    bool leftChanged;  // the column's left neighbour changed in this pass
+    // What the columns behind the cursors left: slots filled, writes pending, areas' grey gaps.
+    SlotFill fill;
+    PendingWrite pending;
+    GreyGap gaps[kMaxFlatAreas];  // by area: the columns around its middle still holding its grey
+};
+
+void StartRow(RowOfPass* row, int index) {
+    const FlatAreas* flats = row->flats;
+    row->index = index;
+    row->spanCount = FlatSpansOfRow(flats, row->runs, index, row->spans);
+    Stretch nearChanges[kTileGrid + 1];
+    int nearCount = StretchesNearChanges(row->tiles, index, row->width, nearChanges);
+    row->stretchCount =
+        WithoutSpanInners(nearChanges, nearCount, row->spans, row->spanCount, row->stretches);
+    row->column = 1;
+    row->stretch = 0;
+    row->span = 0;
+    row->leftChanged = false;
+    row->fill = {-1, -1};
+    row->pending = {0, -1};
+    for (int k = 0; k < flats->count; ++k)
+        row->gaps[k] = GapOf(flats->area[k]);
+}
+
+bool InStretch(const RowOfPass* row) {
+    return row->stretch < row->stretchCount && row->stretches[row->stretch].lo <= row->column;
+}
+
+// Moves on to the next column that needs computing: the column reached when it lies in a stretch
+// or its left neighbour changed, else the start of the next stretch. False when none is left.
+bool ReachColumnToCompute(RowOfPass* row) {
+    if (row->column > row->width - 2) return false;
+    while (row->stretch < row->stretchCount && row->stretches[row->stretch].hi < row->column)
+        ++row->stretch;
+    if (row->leftChanged || InStretch(row)) return true;
+    if (row->stretch == row->stretchCount) return false;
+    row->column = row->stretches[row->stretch].lo;
+    return true;
+}
+
+// Whether the column is an inner column of a flat span, moving the span cursor up to it.
+bool AtSpanInner(RowOfPass* row) {
+    while (row->span < row->spanCount && row->spans[row->span].b - 1 < row->column)
+        ++row->span;
+    return row->span < row->spanCount && row->spans[row->span].a + 1 <= row->column;
+}
+
+// Writes back the pending columns.
+void FlushWrites(RowOfPass* row) {
+    PendingWrite* pending = &row->pending;
     if (pending->lo <= pending->hi) {
-        WriteDibSpan(bitmap, row, pending->lo, pending->hi, current + 3 * pending->lo);
+        WriteDibSpan(row->bitmap, row->index, pending->lo, pending->hi,
+                     row->current + 3 * pending->lo);
     }
     *pending = {0, -1};
 }
 
-void Written(OverlayBitmap* bitmap, int row, const BYTE* current, PendingWrite* pending, int lo,
-             int hi) {
+// Columns lo..hi of current now hold their smoothed values and are to be written back.
+void QueueWrite(RowOfPass* row, int lo, int hi) {
+    PendingWrite* pending = &row->pending;
     if (pending->lo <= pending->hi && lo == pending->hi + 1) {
         pending->hi = hi;
         return;
     }
-    Flush(bitmap, row, current, pending);
+    FlushWrites(row);
     *pending = {lo, hi};
 }
 
-// Smooths one inner row where it can change: the stretches near changes less the flat spans'
-// inner columns, and onward from any computed pixel that changed, since its right neighbour then
-// has a changed input. Inside a flat span that difference is followed by the span's own
-// arithmetic, without reading. Returns 1 when a pixel changed; runs receives, for each area of the
-// row, the columns that still hold its grey.
-int SmoothRowWhereItCanChange(OverlayBitmap* bitmap, BYTE* previous, BYTE* current, BYTE* next,
-                              int width, int row, const FlatAreas* flats, const FlatSpan* spans,
-                              int spanCount, ChangedTiles* tiles, RowRuns* runs) {
-    Stretch nearChanges[kTileGrid + 1];
-    int nearCount = StretchesNearChanges(tiles, row, width, nearChanges);
-    Stretch stretches[kMaxStretches];
-    int count = WithoutSpanInners(nearChanges, nearCount, spans, spanCount, stretches);
-
-    GreyGap gaps[kMaxFlatAreas];
-    for (int k = 0; k < kMaxFlatAreas; ++k)
-        gaps[k] = GapOf(flats->area[k]);
-    auto noteComputed = [&](int first, int last) {
-        for (int k = 0; k < flats->count; ++k) {
-            const FlatArea& area = flats->area[k];
-            if (!AreaHoldsRow(area, row)) continue;
-            for (int x = std::max(first, area.left); x <= std::min(last, area.right); ++x) {
-                if (Red(current, x) != area.grey) NoteOther(&gaps[k], x);
-            }
-        }
-    };
-
-    SlotFill fill = {-1, -1};
-    PendingWrite pending = {0, -1};
-    int changed = 0;
-    bool leftChanged = false;
-    int s = 0;  // the first stretch not yet behind x
-    int span = 0;
-    for (int x = 1; x <= width - 2;) {
-        while (s < count && stretches[s].hi < x)
-            ++s;
-        bool inStretch = s < count && stretches[s].lo <= x;
-        if (!leftChanged && !inStretch) {
-            if (s == count) break;
-            x = stretches[s].lo;
-            continue;
-        }
-        while (span < spanCount && spans[span].b - 1 < x)
-            ++span;
-        if (span < spanCount && spans[span].a + 1 <= x) {
-            // A flat span's inner pixel, reached only with a changed left neighbour: every other
-            // input holds the span's grey.
-            int grey = flats->area[spans[span].area].grey;
-            int value = (8 * grey + Red(current, x - 1) + 4) / 9;
-            SetGrey(current, x, value);
-            fill.currentEnd = std::max(fill.currentEnd, x);
-            leftChanged = value != grey;
-            if (leftChanged) {
-                changed = 1;
-                MarkChanged(tiles, row, x, x);
-                NoteOther(&gaps[spans[span].area], x);
-            }
-            Written(bitmap, row, current, &pending, x, x);
-            ++x;
-            continue;
-        }
-        int last = inStretch ? stretches[s].hi : x;
-        FillSlots(bitmap, row, x - 1, last + 1, previous, current, next, &fill);
-        int before = Red(current, last);
-        int first = 0;
-        int lastChanged = 0;
-        if (SmoothRun(previous, current, next, x, last, &first, &lastChanged)) {
-            changed = 1;
-            MarkChanged(tiles, row, first, lastChanged);
-        }
-        noteComputed(x, last);
-        Written(bitmap, row, current, &pending, x, last);
-        leftChanged = Red(current, last) != before;
-        x = last + 1;
+// Reads into the slots what columns first..last need and they do not hold yet.
+void FillSlots(RowOfPass* row, int first, int last) {
+    SlotFill* fill = &row->fill;
+    int from = fill->rowsEnd < first ? first : fill->rowsEnd + 1;
+    if (from <= last) {
+        ReadDibSpan(row->bitmap, row->index - 1, from, last, row->previous + 3 * from);
+        ReadDibSpan(row->bitmap, row->index + 1, from, last, row->next + 3 * from);
+        fill->rowsEnd = last;
     }
-    Flush(bitmap, row, current, &pending);
+    from = fill->currentEnd < first ? first : fill->currentEnd + 1;
+    if (from <= last) {
+        ReadDibSpan(row->bitmap, row->index, from, last, row->current + 3 * from);
+        fill->currentEnd = last;
+    }
+}
 
+// A flat span's inner column, reached only with a changed left neighbour: every other input holds
+// the span's grey, so nothing needs reading.
+void CarryIntoSpan(RowOfPass* row) {
+    int x = row->column;
+    int area = row->spans[row->span].area;
+    int grey = row->flats->area[area].grey;
+    int value = (8 * grey + Red(row->current, x - 1) + 4) / 9;
+    SetGrey(row->current, x, value);
+    row->fill.currentEnd = std::max(row->fill.currentEnd, x);
+    row->leftChanged = value != grey;
+    if (row->leftChanged) {
+        row->changed = 1;
+        MarkChanged(row->tiles, row->index, x, x);
+        NoteOther(&row->gaps[area], x);
+    }
+    QueueWrite(row, x, x);
+    ++row->column;
+}
+
+// Notes which of the computed columns first..last no longer hold their area's grey.
+void NoteComputed(RowOfPass* row, int first, int last) {
+    const FlatAreas* flats = row->flats;
+    const BYTE* current = row->current;
+    for (int k = 0; k < flats->count; ++k) {
+        const FlatArea& area = flats->area[k];
+        if (!AreaHoldsRow(area, row->index)) continue;
+        for (int x = std::max(first, area.left); x <= std::min(last, area.right); ++x) {
+            if (Red(current, x) != area.grey) NoteOther(&row->gaps[k], x);
+        }
+    }
+}
+
+// Smooths from the column to the end of its stretch, or the column alone outside any stretch.
+void SmoothStretch(RowOfPass* row) {
+    int x = row->column;
+    int last = InStretch(row) ? row->stretches[row->stretch].hi : x;
+    FillSlots(row, x - 1, last + 1);
+    int before = Red(row->current, last);
+    int first = 0;
+    int lastChanged = 0;
+    if (SmoothRun(row->previous, row->current, row->next, x, last, &first, &lastChanged)) {
+        row->changed = 1;
+        MarkChanged(row->tiles, row->index, first, lastChanged);
+    }
+    NoteComputed(row, x, last);
+    QueueWrite(row, x, last);
+    row->leftChanged = Red(row->current, last) != before;
+    row->column = last + 1;
+}
+
+// Writes back what is left, and gives runs, for each area of the row, the columns that still hold
+// its grey.
+void FinishRow(RowOfPass* row) {
+    FlushWrites(row);
+    const FlatAreas* flats = row->flats;
+    RowRuns* runs = &row->runs;
     *runs = RowRuns();
     for (int k = 0; k < flats->count; ++k) {
         const FlatArea& area = flats->area[k];
-        if (!AreaHoldsRow(area, row) || gaps[k].middleOther) continue;
-        runs->of[k] = {true, gaps[k].lo, gaps[k].hi, area.grey};
+        const GreyGap& gap = row->gaps[k];
+        if (!AreaHoldsRow(area, row->index) || gap.middleOther) continue;
+        runs->of[k] = {true, gap.lo, gap.hi, area.grey};
     }
-    return changed;
 }
 
 }  // namespace
@@ -222,22 +282,32 @@ int SmoothPassAroundFlats(OverlayBitmap* bitmap, BYTE* previous, BYTE* current, 
         return 0;
     }
 
+    RowOfPass row = {};
+    row.bitmap = bitmap;
+    row.previous = previous;
+    row.current = current;
+    row.next = next;
+    row.width = width;
+    row.flats = flats;
+    row.tiles = tiles;
+    row.runs = RunsOfUnchangedRow(flats, 0);
     AreaTrackers trackers = {};
-    int changed = 0;
-    RowRuns above = RunsOfUnchangedRow(flats, 0);
-    NoteRuns(&trackers, flats, 0, above);
+    NoteRuns(&trackers, flats, 0, row.runs);
     for (int i = 1; i <= height - 2; ++i) {
-        FlatSpan spans[kMaxFlatAreas];
-        int count = FlatSpansOfRow(flats, above, i, spans);
-        RowRuns runs;
-        changed |= SmoothRowWhereItCanChange(bitmap, previous, current, next, width, i, flats,
-                                             spans, count, tiles, &runs);
-        NoteRuns(&trackers, flats, i, runs);
-        above = runs;
+        StartRow(&row, i);
+        while (ReachColumnToCompute(&row)) {
+            if (AtSpanInner(&row)) {
+                CarryIntoSpan(&row);
+            } else {
+                SmoothStretch(&row);
+            }
+        }
+        FinishRow(&row);
+        NoteRuns(&trackers, flats, i, row.runs);
     }
     NoteRuns(&trackers, flats, height - 1, RunsOfUnchangedRow(flats, height - 1));
 
     ShrinkAreas(&trackers, flats);
     EndPassOfTiles(tiles);
-    return changed;
+    return row.changed;
 }

@@ -4,7 +4,8 @@
 // module, its tests and its host tools use, with the widths of 64-bit Windows (LONG and DWORD are
 // 32 bits, handles and WPARAM/LPARAM are pointer-sized). The declarations are written from the
 // documented behaviour of each function; src/platform/linux/ implements them over Linux (POSIX
-// calls, plus gettid, madvise and resources embedded in the ELF shared object).
+// calls, plus gettid, madvise and resources embedded in the ELF shared object), and over
+// Emscripten's POSIX emulation in the WebAssembly build.
 //
 // Only what is used is declared. A function listed here behaves like the platform wherever the
 // module depends on it; where the native build must differ (no display, no real loader), the
@@ -206,6 +207,24 @@ extern "C" int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT 
 #define GWLP_HINSTANCE (-6)
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
+
+// Window, dialog and control styles, as dialog templates carry them.
+#define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_CAPTION 0x00C00000L
+#define WS_BORDER 0x00800000L
+#define WS_SYSMENU 0x00080000L
+#define WS_GROUP 0x00020000L
+#define WS_TABSTOP 0x00010000L
+#define DS_SETFONT 0x40L
+#define DS_MODALFRAME 0x80L
+#define ES_LEFT 0x0000L
+#define ES_AUTOHSCROLL 0x0080L
+#define SBS_HORZ 0x0000L
+#define SBS_VERT 0x0001L
+#define BS_PUSHBUTTON 0x00000000L
+#define SS_LEFT 0x00000000L
 
 #define WH_CBT 5
 #define HCBT_ACTIVATE 5

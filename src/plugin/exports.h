@@ -1,7 +1,8 @@
 // exports.h: the module's three exports, as the host calls them.
 //
-// On Windows the .def file in res/ exports them by ordinal (1, 2, 3); natively the linker's
-// version script exports these three C names and hides everything else.
+// On Windows the .def file in res/ exports them by name and ordinal (1, 2, 3), under the same
+// plain names in both widths; natively the linker's version script exports these three C names
+// and hides everything else.
 #pragma once
 
 #include "platform/win32.h"

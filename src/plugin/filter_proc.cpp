@@ -15,21 +15,17 @@
 #include "plugin/exports.h"
 #include "settings/settings.h"
 
-namespace {
-
-// Whether the run's row buffer (6 * width + 100 bytes) and the overlay fit the signed 32-bit sizes
-// they are computed in. Checked before either is computed or allocated, so an image the overlay
-// would refuse never takes a row buffer of up to 2 GiB for nothing.
-bool ImageFits(std::int32_t width, std::int32_t height) {
-    return OverlayBitmapFits(width, height) && width <= (INT_MAX - 100) / 6;
-}
-
-}  // namespace
+// Every width the overlay takes leaves the row buffer's size within the signed 32 bits it is
+// computed in, so the overlay's rule is the run's whole rule.
+static_assert(std::int64_t(kMaxOverlayWidth) * 6 + 100 <= INT_MAX,
+              "the row buffer of the widest overlay fits a signed 32-bit size");
 
 extern "C" int WINAPI FilterProc(INT_PTR /*unused*/, const ImageSize* size, PutRowProc* putRow,
                                  GetRowProc* getRow, const char* folder) {
     LoadSettings(folder);
-    if (!ImageFits(size->width, size->height)) return 0;
+    // Refused before anything is allocated, so an image the overlay would refuse never takes a row
+    // buffer of up to 2 GiB for nothing.
+    if (!OverlayBitmapFits(size->width, size->height)) return 0;
 
     auto* buffer = static_cast<BYTE*>(AllocLockedBlock(size->width * 6 + 100));
     if (buffer == nullptr) return 0;

@@ -1,8 +1,10 @@
 // host_types.h: what the host hands the module when it runs the filter.
 //
-// On 64-bit Windows there is one calling convention, so WINAPI only documents intent. The host
-// passes the addresses of pointer-sized cells that hold its row functions; the module reads a cell
-// afresh at every call.
+// The row functions are WINAPI on both sides: on 32-bit Windows that is __stdcall (the callee
+// pops its arguments), so a host's function of another convention would unbalance the stack; on
+// 64-bit Windows there is one convention and WINAPI only documents intent. The host passes the
+// addresses of pointer-sized cells that hold its row functions; the module reads a cell afresh at
+// every call.
 #pragma once
 
 #include <cstdint>

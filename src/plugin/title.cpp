@@ -8,6 +8,7 @@
 
 #include "plugin/exports.h"
 #include "plugin/module_entry.h"
+#include "resource.h"
 
 char TitleBuffer[kTitleBufferBytes] = {};
 
@@ -23,7 +24,7 @@ char* LoadTitle(UINT id) {
 extern "C" int WINAPI FilterGetTitle(INT_PTR /*unused*/, char* title, int* one, int* ten) {
     // The load's outcome is not consulted: the host gets whatever the buffer holds, which after a
     // failed load is the empty text the loader leaves there.
-    const char* text = LoadTitle(kTitleStringId);
+    const char* text = LoadTitle(IDS_TITLE);
     int i = 0;
     do {
         title[i] = text[i];

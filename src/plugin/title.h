@@ -1,10 +1,8 @@
-// title.h: the filter's title, loaded from the module's string table at every title query.
+// title.h: the filter's title, string IDS_TITLE of the module's string table, loaded at every title
+// query.
 #pragma once
 
 #include "platform/win32.h"
-
-// String 100 of the string table is the title the host shows.
-constexpr UINT kTitleStringId = 100;
 
 // The text of the last title load. The loader is given 250 as its limit, terminating zero
 // included, so bytes 250 to 255 stay zero and the text never exceeds 249 characters.

@@ -6,7 +6,7 @@
 #include "settings/settings.h"
 
 namespace {
-constexpr UINT kRecordBytes = sizeof(FilterSettings);
+constexpr UINT kRecordBytes = kSettingsFileBytes;
 }  // namespace
 
 // A file that cannot be opened (none yet, no such folder, a path too long to build) means the
@@ -29,9 +29,10 @@ int LoadSettings(const char* folder) {
     return 1;
 }
 
-// Returns 0 when the file cannot be created or truncated, and also when fewer than all 16 bytes
-// reach it (a full disk): the file is then already cut short and the next load fills only what it
-// holds. Callers may ignore the result; it exists so that the failure is not reported as success.
+// Returns 0 when the file cannot be created or truncated, and also when fewer than all the
+// record's bytes reach it (a full disk): the file is then already cut short and the next load
+// fills only what it holds. Callers may ignore the result; it exists so that the failure is not
+// reported as success.
 int SaveSettings(const char* folder) {
     char path[kSettingsPathBytes];
     if (!SettingsPath(folder, path)) return 0;

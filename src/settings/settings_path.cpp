@@ -3,12 +3,6 @@
 
 #include "settings/settings.h"
 
-namespace {
-constexpr char kFileName[] = "tavrel.dat";  // with its zero byte: 11 bytes
-static_assert(kMaxSettingsFolderLength + sizeof(kFileName) == kSettingsPathBytes,
-              "the longest folder text, the file name and its zero byte fill the buffer exactly");
-}  // namespace
-
 // The folder text is used as the host gives it: the host ends it with a separator, so nothing is
 // inserted, trimmed or changed. A text too long for the buffer is refused before anything is
 // copied, so a caller's buffer is never overrun; measuring stops one byte past the limit, which is
@@ -20,6 +14,6 @@ int SettingsPath(const char* folder, char* path) {
     if (length > kMaxSettingsFolderLength) return 0;
 
     std::memcpy(path, folder, length);
-    std::memcpy(path + length, kFileName, sizeof(kFileName));
+    std::memcpy(path + length, kSettingsFileName, sizeof(kSettingsFileName));
     return 1;
 }

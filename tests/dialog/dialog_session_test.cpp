@@ -6,6 +6,7 @@
 
 #include "dialog/options_dialog.h"
 #include "dialog_fixture.h"
+#include "resource.h"
 #include "support/test_files.h"
 
 namespace {
@@ -19,12 +20,12 @@ struct Shown {
 
 Shown ReadShown(HWND dialog) {
     Shown shown;
-    shown.width = ControlText(dialog, kWidthEditId);
-    shown.height = ControlText(dialog, kHeightEditId);
-    shown.tone = ControlText(dialog, kToneTextId);
-    shown.blur = ControlText(dialog, kBlurTextId);
-    shown.blurPosition = ScrollPosition(dialog, kBlurBarId);
-    shown.tonePosition = ScrollPosition(dialog, kToneBarId);
+    shown.width = ControlText(dialog, IDC_WIDTH_EDIT);
+    shown.height = ControlText(dialog, IDC_HEIGHT_EDIT);
+    shown.tone = ControlText(dialog, IDC_TONE_TEXT);
+    shown.blur = ControlText(dialog, IDC_BLUR_TEXT);
+    shown.blurPosition = ScrollPosition(dialog, IDC_BLUR_BAR);
+    shown.tonePosition = ScrollPosition(dialog, IDC_TONE_BAR);
     return shown;
 }
 
@@ -34,10 +35,10 @@ TEST_F(OptionsDialog, OpensShowingTheStoredSettingsWithTheBarsSetToThem) {
     int ranges[4][2];
     Run([&](HWND dialog) {
         shown = ReadShown(dialog);
-        ScrollRange(dialog, kBlurBarId, &ranges[0][0], &ranges[0][1]);
-        ScrollRange(dialog, kToneBarId, &ranges[1][0], &ranges[1][1]);
-        ScrollRange(dialog, kWidthArrowsId, &ranges[2][0], &ranges[2][1]);
-        ScrollRange(dialog, kHeightArrowsId, &ranges[3][0], &ranges[3][1]);
+        ScrollRange(dialog, IDC_BLUR_BAR, &ranges[0][0], &ranges[0][1]);
+        ScrollRange(dialog, IDC_TONE_BAR, &ranges[1][0], &ranges[1][1]);
+        ScrollRange(dialog, IDC_WIDTH_ARROWS, &ranges[2][0], &ranges[2][1]);
+        ScrollRange(dialog, IDC_HEIGHT_ARROWS, &ranges[3][0], &ranges[3][1]);
         Click(dialog, IDCANCEL);
     });
     EXPECT_EQ(shown.width, "7");
@@ -79,7 +80,7 @@ TEST_F(OptionsDialog, OkWithNothingChangedWritesTheLoadedValuesAnew) {
 
 TEST_F(OptionsDialog, CancelLeavesAMissingFileMissing) {
     Run([](HWND dialog) {
-        TypeText(dialog, kWidthEditId, "40");
+        TypeText(dialog, IDC_WIDTH_EDIT, "40");
         Click(dialog, IDCANCEL);
     });
     EXPECT_FALSE(FileExists(SettingsFilePath(folder_.path())));
@@ -149,8 +150,8 @@ TEST_P(DialogEnding, SavesTheEditsOnlyWhenTheDialogEndsWithOk) {
     WriteSettingsFile(folder_.path(), stored);
     std::vector<unsigned char> before = ReadFileBytes(SettingsFilePath(folder_.path()));
     Run([](HWND dialog) {
-        TypeText(dialog, kWidthEditId, "40");
-        ScrollFrom(dialog, WM_HSCROLL, kToneBarId, SB_LINERIGHT);
+        TypeText(dialog, IDC_WIDTH_EDIT, "40");
+        ScrollFrom(dialog, WM_HSCROLL, IDC_TONE_BAR, SB_LINERIGHT);
         GetParam().end(dialog);
     });
     if (GetParam().saves) {
@@ -226,7 +227,8 @@ TEST_F(OptionsDialog, ScrollBarPositionsStayInsideTheirRange) {
     Run([&](HWND dialog) {
         const struct {
             int bar, position;
-        } moves[] = {{kBlurBarId, 20}, {kToneBarId, -3}, {kWidthArrowsId, 5}, {kToneBarId, 64}};
+        } moves[] = {
+            {IDC_BLUR_BAR, 20}, {IDC_TONE_BAR, -3}, {IDC_WIDTH_ARROWS, 5}, {IDC_TONE_BAR, 64}};
         for (int i = 0; i < 4; ++i) {
             HWND bar = GetDlgItem(dialog, moves[i].bar);
             results[i][0] = SetScrollPos(bar, SB_CTL, moves[i].position, TRUE);

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "dialog/options_dialog.h"
 #include "dialog_fixture.h"
+#include "resource.h"
 #include "support/test_files.h"
 
 namespace {
@@ -57,10 +57,10 @@ TEST_F(FrameFields, TypingStoresTheClampedNumberAndLeavesTheTextAsTyped) {
         SCOPED_TRACE("typed \"" + width.text + "\" and \"" + height.text + "\"");
         std::string shownWidth, shownHeight;
         Run([&](HWND dialog) {
-            TypeText(dialog, kWidthEditId, width.text.c_str());
-            TypeText(dialog, kHeightEditId, height.text.c_str());
-            shownWidth = ControlText(dialog, kWidthEditId);
-            shownHeight = ControlText(dialog, kHeightEditId);
+            TypeText(dialog, IDC_WIDTH_EDIT, width.text.c_str());
+            TypeText(dialog, IDC_HEIGHT_EDIT, height.text.c_str());
+            shownWidth = ControlText(dialog, IDC_WIDTH_EDIT);
+            shownHeight = ControlText(dialog, IDC_HEIGHT_EDIT);
             Click(dialog, IDOK);
         });
         EXPECT_EQ(shownWidth, width.text);
@@ -116,12 +116,12 @@ TEST_F(FrameFields, ArrowsStepTheFieldThenClampAndRewriteIt) {
     std::vector<std::string> shownWidth, shownHeight;
     Run([&](HWND dialog) {
         for (const Stepped& c : cases) {
-            TypeText(dialog, kWidthEditId, c.text.c_str());
-            ScrollFrom(dialog, WM_VSCROLL, kWidthArrowsId, c.code);
-            shownWidth.push_back(ControlText(dialog, kWidthEditId));
-            TypeText(dialog, kHeightEditId, c.text.c_str());
-            ScrollFrom(dialog, WM_VSCROLL, kHeightArrowsId, c.code);
-            shownHeight.push_back(ControlText(dialog, kHeightEditId));
+            TypeText(dialog, IDC_WIDTH_EDIT, c.text.c_str());
+            ScrollFrom(dialog, WM_VSCROLL, IDC_WIDTH_ARROWS, c.code);
+            shownWidth.push_back(ControlText(dialog, IDC_WIDTH_EDIT));
+            TypeText(dialog, IDC_HEIGHT_EDIT, c.text.c_str());
+            ScrollFrom(dialog, WM_VSCROLL, IDC_HEIGHT_ARROWS, c.code);
+            shownHeight.push_back(ControlText(dialog, IDC_HEIGHT_EDIT));
         }
         Click(dialog, IDOK);
     });
@@ -140,13 +140,13 @@ TEST_F(FrameFields, ArrowsStepTheFieldThenClampAndRewriteIt) {
 TEST_F(FrameFields, EachArrowBarStepsOnlyItsOwnField) {
     std::string width, height;
     Run([&](HWND dialog) {
-        TypeText(dialog, kWidthEditId, "20");
-        TypeText(dialog, kHeightEditId, "30");
-        ScrollFrom(dialog, WM_VSCROLL, kWidthArrowsId, SB_LINEUP);
-        ScrollFrom(dialog, WM_VSCROLL, kWidthArrowsId, SB_LINEUP);
-        ScrollFrom(dialog, WM_VSCROLL, kHeightArrowsId, SB_LINEDOWN);
-        width = ControlText(dialog, kWidthEditId);
-        height = ControlText(dialog, kHeightEditId);
+        TypeText(dialog, IDC_WIDTH_EDIT, "20");
+        TypeText(dialog, IDC_HEIGHT_EDIT, "30");
+        ScrollFrom(dialog, WM_VSCROLL, IDC_WIDTH_ARROWS, SB_LINEUP);
+        ScrollFrom(dialog, WM_VSCROLL, IDC_WIDTH_ARROWS, SB_LINEUP);
+        ScrollFrom(dialog, WM_VSCROLL, IDC_HEIGHT_ARROWS, SB_LINEDOWN);
+        width = ControlText(dialog, IDC_WIDTH_EDIT);
+        height = ControlText(dialog, IDC_HEIGHT_EDIT);
         Click(dialog, IDOK);
     });
     EXPECT_EQ(width, "22");
@@ -158,13 +158,13 @@ TEST_F(FrameFields, EachArrowBarStepsOnlyItsOwnField) {
 TEST_F(FrameFields, VerticalScrollFromAnotherWindowChangesNothing) {
     std::string width, height;
     Run([&](HWND dialog) {
-        TypeText(dialog, kWidthEditId, "x20");
-        TypeText(dialog, kHeightEditId, "x30");
-        ScrollFrom(dialog, WM_VSCROLL, kBlurBarId, SB_LINEUP);
-        ScrollFrom(dialog, WM_VSCROLL, kWidthEditId, SB_LINEUP);
+        TypeText(dialog, IDC_WIDTH_EDIT, "x20");
+        TypeText(dialog, IDC_HEIGHT_EDIT, "x30");
+        ScrollFrom(dialog, WM_VSCROLL, IDC_BLUR_BAR, SB_LINEUP);
+        ScrollFrom(dialog, WM_VSCROLL, IDC_WIDTH_EDIT, SB_LINEUP);
         SendMessageA(dialog, WM_VSCROLL, SB_LINEUP, 0);
-        width = ControlText(dialog, kWidthEditId);
-        height = ControlText(dialog, kHeightEditId);
+        width = ControlText(dialog, IDC_WIDTH_EDIT);
+        height = ControlText(dialog, IDC_HEIGHT_EDIT);
         Click(dialog, IDOK);
     });
     EXPECT_EQ(width, "x20");

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "resource.h"
 #include "support/dialog_driver.h"
 #include "support/test_files.h"
 
@@ -151,8 +154,11 @@ TEST_F(CompiledTemplate, IsFoundByNameInAnyCaseAndInEnglishUs) {
               nullptr);
 }
 
+// What the procedure and the dialog manager rely on, read from the compiled template: the classic
+// form, the frame's style, and for every control its identifier, class and style. The layout,
+// texts and font are the script's alone and are not restated here.
 TEST_F(CompiledTemplate, HoldsTheClassicDialogWithItsSixteenControls) {
-    HRSRC resource = FindResourceA(instance_, "MSCDLG", RT_DIALOG);
+    HRSRC resource = FindResourceA(instance_, IDD_OPTIONS, RT_DIALOG);
     ASSERT_NE(resource, nullptr);
     auto* bytes =
         static_cast<const unsigned char*>(LockResource(LoadResource(instance_, resource)));
@@ -162,59 +168,63 @@ TEST_F(CompiledTemplate, HoldsTheClassicDialogWithItsSixteenControls) {
     Template t = ReadTemplate(bytes, size, &overrun);
     ASSERT_FALSE(overrun) << "the template runs past its " << size << " bytes";
 
-    EXPECT_EQ(t.style, 0x90C800C0u) << std::hex << t.style;
-    EXPECT_EQ(t.exStyle, 0u);
     EXPECT_NE(t.style & 0xFFFF0000u, 0xFFFF0000u) << "the extended form starts 1, 0xFFFF";
-    EXPECT_EQ(t.x, 78);
-    EXPECT_EQ(t.y, 16);
-    EXPECT_EQ(t.cx, 147);
-    EXPECT_EQ(t.cy, 86);
+    // A modal frame with a caption and a close box, the font given by the template, and no ask to
+    // centre: the procedure centres the dialog itself.
+    EXPECT_EQ(t.style, std::uint32_t(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU |
+                                     DS_MODALFRAME | DS_SETFONT))
+        << std::hex << t.style;
+    EXPECT_EQ(t.exStyle, 0u);
     EXPECT_TRUE(t.noMenu);
-    EXPECT_TRUE(t.noClass);
-    EXPECT_EQ(t.caption, "Button");
-    EXPECT_EQ(t.pointSize, 10);
-    EXPECT_EQ(t.font, "Arial");
+    EXPECT_TRUE(t.noClass) << "the platform's dialog class";
     ASSERT_EQ(t.count, 16);
     EXPECT_LE(size - t.end, 3u) << "bytes after the last control";
 
     const int kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kScrollBar = 0x84;
-    const struct {
-        int classOrdinal, id;
-        const char* text;
-        int x, y, cx, cy;
-        std::uint32_t style;
-    } expected[16] = {
-        {kStatic, 65535, "&Width", 4, 4, 24, 8, 0x50020000},
-        {kStatic, 65535, "&Height", 4, 18, 24, 8, 0x50020000},
-        {kEdit, 100, "", 34, 2, 32, 12, 0x50810080},
-        {kEdit, 101, "", 34, 16, 32, 12, 0x50810080},
-        {kScrollBar, 102, "", 66, 2, 6, 12, 0x50000001},
-        {kScrollBar, 103, "", 66, 16, 6, 12, 0x50000001},
-        {kStatic, 65535, "Pixel", 74, 4, 34, 8, 0x50020000},
-        {kStatic, 65535, "Pixel", 74, 18, 34, 8, 0x50020000},
-        {kScrollBar, 110, "", 34, 34, 86, 8, 0x50000000},
-        {kScrollBar, 111, "", 34, 46, 86, 8, 0x50000000},
-        {kStatic, 115, "0", 122, 34, 34, 8, 0x50020000},
-        {kStatic, 116, "1", 122, 46, 34, 8, 0x50020000},
-        {kStatic, 65535, "Blur", 4, 34, 24, 8, 0x50020000},
-        {kStatic, 65535, "Tone", 4, 46, 24, 8, 0x50020000},
-        {kButton, 1, "OK", 54, 70, 40, 12, 0x50010000},
-        {kButton, 2, "Cancel", 96, 70, 40, 12, 0x50010000},
+    const std::uint32_t kShown = WS_CHILD | WS_VISIBLE;
+    const std::uint32_t kLabel = kShown | WS_GROUP | SS_LEFT;
+    const std::uint32_t kField = kShown | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+    const std::uint32_t kPushButton = kShown | WS_TABSTOP | BS_PUSHBUTTON;
+    // The arrows beside the fields send WM_VSCROLL and the value bars WM_HSCROLL; the value texts
+    // take the settings' numbers; OK is a plain push button, not the default one.
+    const std::map<int, std::pair<int, std::uint32_t>> addressed = {
+        {IDC_WIDTH_EDIT, {kEdit, kField}},
+        {IDC_HEIGHT_EDIT, {kEdit, kField}},
+        {IDC_WIDTH_ARROWS, {kScrollBar, kShown | SBS_VERT}},
+        {IDC_HEIGHT_ARROWS, {kScrollBar, kShown | SBS_VERT}},
+        {IDC_BLUR_BAR, {kScrollBar, kShown | SBS_HORZ}},
+        {IDC_TONE_BAR, {kScrollBar, kShown | SBS_HORZ}},
+        {IDC_BLUR_TEXT, {kStatic, kLabel}},
+        {IDC_TONE_TEXT, {kStatic, kLabel}},
+        {IDOK, {kButton, kPushButton}},
+        {IDCANCEL, {kButton, kPushButton}},
     };
-    for (int i = 0; i < 16; ++i) {
-        SCOPED_TRACE("control " + std::to_string(i + 1));
+    const int kNoId = IDC_STATIC & 0xFFFF;  // the template stores identifiers in 16 bits
+    std::map<int, int> seen;
+    std::vector<int> tabStops;
+    for (std::size_t i = 0; i < t.items.size(); ++i) {
         const Item& item = t.items[i];
-        EXPECT_EQ(item.classOrdinal, expected[i].classOrdinal);
-        EXPECT_EQ(item.id, expected[i].id);
-        EXPECT_EQ(item.text, expected[i].text);
-        EXPECT_EQ(item.x, expected[i].x);
-        EXPECT_EQ(item.y, expected[i].y);
-        EXPECT_EQ(item.cx, expected[i].cx);
-        EXPECT_EQ(item.cy, expected[i].cy);
-        EXPECT_EQ(item.style, expected[i].style) << std::hex << item.style;
+        SCOPED_TRACE("control " + std::to_string(i + 1) + ", id " + std::to_string(item.id));
+        ++seen[item.id];
+        auto expected = addressed.find(item.id);
+        if (expected != addressed.end()) {
+            EXPECT_EQ(item.classOrdinal, expected->second.first);
+            EXPECT_EQ(item.style, expected->second.second) << std::hex << item.style;
+        } else {
+            // Nothing addresses the other controls: they are labels and only show their text.
+            EXPECT_EQ(item.id, kNoId);
+            EXPECT_EQ(item.classOrdinal, kStatic);
+            EXPECT_EQ(item.style, kLabel) << std::hex << item.style;
+        }
         EXPECT_EQ(item.exStyle, 0u);
         EXPECT_EQ(item.extraBytes, 0) << "creation data";
+        if (item.style & WS_TABSTOP) tabStops.push_back(item.id);
     }
+    for (const auto& control : addressed) {
+        EXPECT_EQ(seen[control.first], 1) << "controls with id " << control.first;
+    }
+    // Tab walks the two fields, then OK and Cancel, and no bar or text.
+    EXPECT_EQ(tabStops, (std::vector<int>{IDC_WIDTH_EDIT, IDC_HEIGHT_EDIT, IDOK, IDCANCEL}));
 }
 
 // (type, name, language); an ordinal name is written "#n".
@@ -291,6 +301,8 @@ std::set<ResourceKey> ModuleResources(HINSTANCE instance) {
 }
 #endif
 
+// The module's resources as the outside sees them, written out rather than taken from
+// resource.h: string 100 and the template MSCDLG, in US English, and nothing else.
 TEST_F(CompiledTemplate, TheModuleHoldsTheTitleStringsAndTheDialogAndNothingElse) {
     // String 100 lives in block 100 / 16 + 1 = 7.
     const std::set<ResourceKey> expected = {{5, "MSCDLG", 1033}, {6, "#7", 1033}};
@@ -301,13 +313,18 @@ TEST_F(CompiledTemplate, TheModuleHoldsTheTitleStringsAndTheDialogAndNothingElse
     EXPECT_STREQ(title, "Button");
 }
 
+// Named functions, not lambdas: on 32-bit Windows a callback is __stdcall, and a captureless
+// lambda converts only to a pointer of the default calling convention.
+LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) {
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+INT_PTR CALLBACK HandleNothing(HWND, UINT, WPARAM, LPARAM) {
+    return 0;
+}
+
 TEST_F(CompiledTemplate, ATemplateTheModuleLacksCannotBeCreated) {
-    HHOOK hook = SetWindowsHookExA(
-        WH_CBT, [](int code, WPARAM w, LPARAM l) { return CallNextHookEx(nullptr, code, w, l); },
-        nullptr, GetCurrentThreadId());
-    INT_PTR result = DialogBoxParamA(
-        instance_, "NOSUCHDLG", nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; },
-        0);
+    HHOOK hook = SetWindowsHookExA(WH_CBT, PassOn, nullptr, GetCurrentThreadId());
+    INT_PTR result = DialogBoxParamA(instance_, "NOSUCHDLG", nullptr, HandleNothing, 0);
     UnhookWindowsHookEx(hook);
     EXPECT_EQ(result, -1);
 }

@@ -5,8 +5,8 @@
 #include <climits>
 #include <vector>
 
-#include "dialog/options_dialog.h"
 #include "dialog_fixture.h"
+#include "resource.h"
 #include "support/test_files.h"
 
 namespace {
@@ -19,14 +19,14 @@ struct BarCase {
     int position;        // the bar's position after
 };
 
-constexpr int kBlur = kBlurBarId;
-constexpr int kTone = kToneBarId;
+constexpr int kBlur = IDC_BLUR_BAR;
+constexpr int kTone = IDC_TONE_BAR;
 
 WPARAM Thumb(int code, int position) {
     return MAKEWPARAM(code, position);
 }
 int TextOf(int barId) {
-    return barId == kTone ? kToneTextId : kBlurTextId;
+    return barId == kTone ? IDC_TONE_TEXT : IDC_BLUR_TEXT;
 }
 std::string Describe(const BarCase& c) {
     return std::string(c.barId == kTone ? "tone " : "blur ") + std::to_string(c.start) +
@@ -135,14 +135,14 @@ TEST_F(ValueBars, HorizontalScrollFromAnotherWindowDoesNothing) {
     std::string toneText, blurText;
     int tonePosition = -1;
     Run([&](HWND dialog) {
-        TypeText(dialog, kToneTextId, "x");
-        TypeText(dialog, kBlurTextId, "y");
+        TypeText(dialog, IDC_TONE_TEXT, "x");
+        TypeText(dialog, IDC_BLUR_TEXT, "y");
         SendMessageA(dialog, WM_HSCROLL, SB_LINERIGHT, 0);
-        ScrollFrom(dialog, WM_HSCROLL, kWidthArrowsId, SB_LINERIGHT);
-        ScrollFrom(dialog, WM_HSCROLL, kToneTextId, SB_LINERIGHT);
-        toneText = ControlText(dialog, kToneTextId);
-        blurText = ControlText(dialog, kBlurTextId);
-        tonePosition = ScrollPosition(dialog, kToneBarId);
+        ScrollFrom(dialog, WM_HSCROLL, IDC_WIDTH_ARROWS, SB_LINERIGHT);
+        ScrollFrom(dialog, WM_HSCROLL, IDC_TONE_TEXT, SB_LINERIGHT);
+        toneText = ControlText(dialog, IDC_TONE_TEXT);
+        blurText = ControlText(dialog, IDC_BLUR_TEXT);
+        tonePosition = ScrollPosition(dialog, IDC_TONE_BAR);
         Click(dialog, IDOK);
     });
     EXPECT_EQ(toneText, "x");

@@ -313,19 +313,23 @@ TEST(ApplyTest, TheDefaultSettingsFolderComesFromTheEnvironment) {
 }
 
 // The real module, run here in this process over the same pixels, must give what the host wrote.
+// The row functions are WINAPI functions rather than lambdas, as the host contract declares them.
+Picture* s_current;
+int WINAPI GetCurrentRow(int row, int, int last, void* buffer, int) {
+    std::copy_n(&s_current->pixels[size_t(row) * s_current->width * 3], 3 * (last + 1),
+                static_cast<unsigned char*>(buffer));
+    return 1;
+}
+int WINAPI PutCurrentRow(int row, int, int last, void* buffer, int) {
+    std::copy_n(static_cast<unsigned char*>(buffer), 3 * (last + 1),
+                &s_current->pixels[size_t(row) * s_current->width * 3]);
+    return 1;
+}
+
 void BevelInProcess(Picture* picture, const std::string& folder) {
-    static Picture* current;
-    current = picture;
-    GetRowProc get = [](int row, int, int last, void* buffer, int) -> int {
-        std::copy_n(&current->pixels[size_t(row) * current->width * 3], 3 * (last + 1),
-                    static_cast<unsigned char*>(buffer));
-        return 1;
-    };
-    PutRowProc put = [](int row, int, int last, void* buffer, int) -> int {
-        std::copy_n(static_cast<unsigned char*>(buffer), 3 * (last + 1),
-                    &current->pixels[size_t(row) * current->width * 3]);
-        return 1;
-    };
+    s_current = picture;
+    GetRowProc get = GetCurrentRow;
+    PutRowProc put = PutCurrentRow;
     LoadedModule module;
     ASSERT_TRUE(LoadModule(ModulePath("button"), &module));
     ImageSize size = {picture->width, picture->height};

@@ -1,5 +1,8 @@
-// loaded_module.cpp: LoadLibrary and ordinals on Windows, dlopen and names natively.
+// loaded_module.cpp: LoadLibrary and ordinals on Windows, dlopen and names natively, the linked
+// exports in WebAssembly.
 #include "support/loaded_module.h"
+
+#ifndef __EMSCRIPTEN__
 
 #include <filesystem>
 
@@ -16,6 +19,8 @@ std::string ProgramFolder() {
     std::string folder = program.parent_path().string();
     return folder + static_cast<char>(fs::path::preferred_separator);
 }
+
+#endif
 
 #ifdef _WIN32
 
@@ -37,6 +42,32 @@ bool LoadModule(const std::string& path, LoadedModule* module) {
 
 void UnloadModule(LoadedModule* module) {
     if (module->handle != nullptr) FreeLibrary(module->handle);
+    *module = LoadedModule();
+}
+
+#elif defined(__EMSCRIPTEN__)
+
+// WebAssembly has no loader: a program that hosts the module links the module's objects in whole
+// (cmake/module.cmake), so loading hands out the linked exports. There is no module file; the one
+// module there is goes by its bare name.
+
+std::string ProgramFolder() {
+    return "./";
+}
+
+std::string ModulePath(const std::string& name) {
+    return name;
+}
+
+bool LoadModule(const std::string& path, LoadedModule* module) {
+    if (path != ModulePath("button")) return false;
+    module->getTitle = &FilterGetTitle;
+    module->proc = &FilterProc;
+    module->option = &FilterOption;
+    return true;
+}
+
+void UnloadModule(LoadedModule* module) {
     *module = LoadedModule();
 }
 

@@ -1,7 +1,8 @@
 // loaded_module.h: a module file loaded the way a host loads it.
 //
 // On Windows the exports are taken by ordinal (1 FilterGetTitle, 2 FilterProc, 3 FilterOption);
-// natively by their C names through dlopen.
+// natively by their C names through dlopen. A WebAssembly program links the module in and is
+// handed its exports.
 #pragma once
 
 #include <string>

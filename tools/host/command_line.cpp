@@ -165,6 +165,11 @@ bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine*
     return true;
 }
 
+// "lower to upper", as the help gives a setting's bounds.
+std::string RangeText(const SettingRange& range) {
+    return std::to_string(range.lower) + " to " + std::to_string(range.upper);
+}
+
 }  // namespace
 
 bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* error) {
@@ -238,44 +243,50 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
 }
 
 const char* HelpText() {
-    return "Usage: button-host COMMAND [OPTIONS]\n"
-           "Bevels pictures with the Button filter module, loaded the way a paint program loads "
-           "it.\n"
-           "\n"
-           "Commands:\n"
-           "  title [--module PATH]\n"
-           "      Prints the module's title.\n"
-           "  apply INPUT... (-o OUTPUT | --out-dir DIR) [--settings DIR] [--module PATH]\n"
-           "        [--quality N] [-q] [--force]\n"
-           "      Bevels each input with the settings in force. One input takes -o OUTPUT;\n"
-           "      several take --out-dir DIR (created when missing), where each output keeps\n"
-           "      its input's file name. Reads PNG, JPEG, BMP, TGA, GIF (first frame) and\n"
-           "      PPM/PGM; writes PNG, JPEG, BMP, TGA, PPM, PGM or PNM by the output's\n"
-           "      extension. Grey stays grey; alpha passes through where the format holds it.\n"
-           "      --quality N  JPEG quality, 1 to 100 (default 90)\n"
-           "      --force      replace outputs that exist\n"
-           "      -q           no progress bar and no notes\n"
-           "  settings [--width N] [--height N] [--tone N] [--blur N] [--settings DIR]\n"
-           "      Without values prints the settings in force; with values writes them,\n"
-           "      keeping those not given. Width and height 1 to 100, tone 0 to 100,\n"
-           "      blur 0 to 10.\n"
-           "  options [--settings DIR] [--module PATH]\n"
-           "      Opens the module's options dialog (Windows only).\n"
-           "\n"
-           "  --settings DIR  the settings folder; by default "
+    // Built once; the settings' bounds are the module's own.
+    static const std::string text =
+        std::string(
+            "Usage: button-host COMMAND [OPTIONS]\n"
+            "Bevels pictures with the Button filter module, loaded the way a paint program loads "
+            "it.\n"
+            "\n"
+            "Commands:\n"
+            "  title [--module PATH]\n"
+            "      Prints the module's title.\n"
+            "  apply INPUT... (-o OUTPUT | --out-dir DIR) [--settings DIR] [--module PATH]\n"
+            "        [--quality N] [-q] [--force]\n"
+            "      Bevels each input with the settings in force. One input takes -o OUTPUT;\n"
+            "      several take --out-dir DIR (created when missing), where each output keeps\n"
+            "      its input's file name. Reads PNG, JPEG, BMP, TGA, GIF (first frame) and\n"
+            "      PPM/PGM; writes PNG, JPEG, BMP, TGA, PPM, PGM or PNM by the output's\n"
+            "      extension. Grey stays grey; alpha passes through where the format holds it.\n"
+            "      --quality N  JPEG quality, 1 to 100 (default 90)\n"
+            "      --force      replace outputs that exist\n"
+            "      -q           no progress bar and no notes\n"
+            "  settings [--width N] [--height N] [--tone N] [--blur N] [--settings DIR]\n"
+            "      Without values prints the settings in force; with values writes them,\n"
+            "      keeping those not given. Width and height ") +
+        RangeText(kFrameRange) + ", tone " + RangeText(kToneRange) + ",\n      blur " +
+        RangeText(kBlurRange) +
+        ".\n"
+        "  options [--settings DIR] [--module PATH]\n"
+        "      Opens the module's options dialog (Windows only).\n"
+        "\n"
+        "  --settings DIR  the settings folder; by default "
 #ifdef _WIN32
-           "%APPDATA%\\Button\\\n"
+        "%APPDATA%\\Button\\\n"
 #else
-           "$XDG_CONFIG_HOME/button/ or ~/.config/button/\n"
+        "$XDG_CONFIG_HOME/button/ or ~/.config/button/\n"
 #endif
-           "  --module PATH   the filter module; by default "
+        "  --module PATH   the filter module; by default "
 #ifdef _WIN32
-           "button.dll"
+        "button.dll"
 #else
-           "button.so"
+        "button.so"
 #endif
-           " beside this program\n"
-           "  --help, --version\n"
-           "\n"
-           "Exit status: 0 when every file was done, 1 when a file failed, 2 for a usage error.\n";
+        " beside this program\n"
+        "  --help, --version\n"
+        "\n"
+        "Exit status: 0 when every file was done, 1 when a file failed, 2 for a usage error.\n";
+    return text.c_str();
 }

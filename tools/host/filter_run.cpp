@@ -1,9 +1,9 @@
 // filter_run.cpp: the row functions and the call of the module's run.
 #include "filter_run.h"
 
-#include <climits>
-#include <cstdint>
 #include <cstring>
+
+#include "overlay/overlay_bitmap.h"
 
 namespace {
 
@@ -79,11 +79,7 @@ int WINAPI PutImageRow(int row, int first, int last, void* buffer, int /*flag*/)
 }  // namespace
 
 bool FitsModule(int width, int height) {
-    if (width < 0 || height < 0) return false;
-    if (std::int64_t(width) * 6 + 100 > INT_MAX) return false;
-    if (std::int64_t(width) * 24 + 31 > INT_MAX) return false;
-    std::int64_t stride = (std::int64_t(width) * 24 + 31) / 32 * 4;
-    return 40 + std::int64_t(height) * stride <= INT_MAX;
+    return OverlayBitmapFits(width, height) != 0;
 }
 
 bool RunFilter(const HostModule& module, const std::string& settingsFolder, Image* image,

@@ -12,8 +12,8 @@
 #include "module_loader.h"
 #include "progress.h"
 
-// Whether the module can take a picture of this size: its row buffer and overlay sizes are
-// computed in signed 32 bits.
+// Whether the module can take a picture of this size, by the module's own size rule (a
+// header-only constant expression: the host links none of the module's code).
 bool FitsModule(int width, int height);
 
 // Runs the filter over the image in place. false with a reason (without the file's name) when

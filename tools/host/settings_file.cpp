@@ -1,4 +1,4 @@
-// settings_file.cpp: the 16-byte settings file and the folder rules.
+// settings_file.cpp: the settings file and the folder rules.
 #include "settings_file.h"
 
 #include <cstdio>
@@ -7,10 +7,12 @@
 #include "file_system.h"
 #include "safe_output.h"
 
-const SettingBound kSettingBounds[4] = {
-    {"width", 1, 100}, {"height", 1, 100}, {"tone", 0, 100}, {"blur", 0, 10}};
-const SettingsValues kDefaultValues = {{12, 12, 50, 1}};
-const char kSettingsFileName[] = "tavrel.dat";
+const SettingBound kSettingBounds[4] = {{"width", kFrameRange.lower, kFrameRange.upper},
+                                        {"height", kFrameRange.lower, kFrameRange.upper},
+                                        {"tone", kToneRange.lower, kToneRange.upper},
+                                        {"blur", kBlurRange.lower, kBlurRange.upper}};
+const SettingsValues kDefaultValues = {{kDefaultSettings.frameWidth, kDefaultSettings.frameHeight,
+                                        kDefaultSettings.tone, kDefaultSettings.blur}};
 
 namespace {
 
@@ -47,9 +49,10 @@ bool ResolveSettingsFolder(const std::string& given, std::string* folder, std::s
 #endif
         return false;
     }
-    if (chosen.size() > static_cast<size_t>(kMaxFolderBytes)) {
+    if (chosen.size() > static_cast<size_t>(kMaxSettingsFolderLength)) {
         *error = "settings folder " + chosen + " is " + std::to_string(chosen.size()) +
-                 " bytes long; the module takes at most " + std::to_string(kMaxFolderBytes);
+                 " bytes long; the module takes at most " +
+                 std::to_string(kMaxSettingsFolderLength);
         return false;
     }
     *folder = chosen;
@@ -60,7 +63,7 @@ SettingsValues ReadSettingsFile(const std::string& folder, bool* found) {
     FILE* file = std::fopen((folder + kSettingsFileName).c_str(), "rb");
     *found = file != nullptr;
     if (file == nullptr) return kDefaultValues;
-    unsigned char bytes[16] = {};
+    unsigned char bytes[kSettingsFileBytes] = {};
     std::fread(bytes, 1, sizeof bytes, file);
     std::fclose(file);
     SettingsValues values;
@@ -76,7 +79,7 @@ SettingsValues ReadSettingsFile(const std::string& folder, bool* found) {
 bool WriteSettingsFile(const std::string& folder, const SettingsValues& values,
                        std::string* error) {
     if (!MakeFolders(folder, error)) return false;
-    unsigned char bytes[16];
+    unsigned char bytes[kSettingsFileBytes];
     for (int i = 0; i < 4; ++i) {
         auto v = static_cast<std::uint32_t>(values.value[i]);
         for (int k = 0; k < 4; ++k)

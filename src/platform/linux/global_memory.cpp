@@ -73,14 +73,21 @@ bool ShouldFailThisCall() {
 // Large blocks (a whole overlay) are asked to be backed by huge pages where the system has them:
 // a fresh block is faulted in page by page on first touch, and with 2 MiB pages that costs a few
 // hundred faults instead of tens of thousands. Only the 2 MiB-aligned part inside the block can
-// be advised; failure just leaves the ordinary pages.
+// be advised; failure just leaves the ordinary pages. WebAssembly's memory is one linear block
+// with no pages to advise: Emscripten ignores the call (its debug runtime warns that it is
+// unsupported), so it is left out there.
 void AdviseHugePages(void* memory, SIZE_T bytes) {
+#ifdef __EMSCRIPTEN__
+    (void)memory;
+    (void)bytes;
+#else
     constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
     if (bytes < 2 * kHugePage) return;
     auto start = reinterpret_cast<std::uintptr_t>(memory);
     std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
     std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
     if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#endif
 }
 
 }  // namespace

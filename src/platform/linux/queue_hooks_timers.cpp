@@ -6,7 +6,6 @@
 // Timers run from the modal loop when no posted message waits. Their time is virtual: the loop
 // moves a clock straight to the next timer that is due, so a test's timer fires at once and in
 // the order of the elapse times, and nothing sleeps.
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,7 +106,7 @@ BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 DWORD WINAPI GetCurrentThreadId(void) {
-    return static_cast<DWORD>(syscall(SYS_gettid));
+    return static_cast<DWORD>(gettid());
 }
 
 HHOOK WINAPI SetWindowsHookExA(int hookId, HOOKPROC hookProc, HINSTANCE /*module*/,

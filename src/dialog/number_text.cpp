@@ -1,4 +1,9 @@
-// field_value.cpp: the two numeric edit fields, read as the user types and stepped by the arrows.
+// number_text.cpp: numbers as the dialog's controls hold them: written as decimal text, and read
+// back from the two numeric edit fields as the user types and steps them with the arrows.
+//
+// The reader follows the rules of a "%d" scan, but saturates instead of overflowing, so a field
+// holding a digit string beyond 32 bits clamps to a bound like any other out-of-range number. Text
+// with no number in front reads as 0, which the callers then clamp like any other value.
 //
 // Fields are read through a 30-byte buffer, so only their first 29 characters count. Reading never
 // rewrites the field: a field may show a number beyond the bounds while the setting holds the
@@ -13,6 +18,10 @@ namespace {
 constexpr int kFieldReadBytes = 30;
 constexpr int kFieldTextBytes = 50;
 
+bool IsScanSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 int ClampInto(std::int64_t value, int lower, int upper) {
     if (value < lower) return lower;
     if (value > upper) return upper;
@@ -20,6 +29,32 @@ int ClampInto(std::int64_t value, int lower, int upper) {
 }
 
 }  // namespace
+
+void ShowValue(HWND control, int value) {
+    char text[256];
+    wsprintfA(text, "%d", value);
+    SetWindowTextA(control, text);
+}
+
+int ScanFieldNumber(const char* text) {
+    const char* p = text;
+    while (IsScanSpace(*p))
+        ++p;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    // Accumulated as a magnitude in 64 bits and capped just past the 32-bit range, so any length
+    // of digits stays exact up to the cap.
+    const std::int64_t cap = std::int64_t(INT32_MAX) + 1;
+    std::int64_t magnitude = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        magnitude = magnitude * 10 + (*p - '0');
+        if (magnitude > cap) magnitude = cap;
+    }
+    std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int>(value);
+}
 
 void ReadFieldValue(HWND dialog, int editId, int* setting, int upper, int lower) {
     char text[kFieldReadBytes];

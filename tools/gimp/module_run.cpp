@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "overlay/overlay_bitmap.h"
 #include "plugin/exports.h"
 
 namespace {
@@ -45,6 +46,13 @@ int WINAPI PutPictureRow(int row, int first, int last, void* buffer, int /*flag*
 
 bool RunModule(const FilterModule& module, const std::string& folder, int width, int height,
                const RowPort& port, std::string* error) {
+    // The module's own size rule, a header-only constant expression, so that a picture it would
+    // refuse is named as such rather than as memory short.
+    if (!OverlayBitmapFits(width, height)) {
+        *error = "too large for the filter (" + std::to_string(width) + " x " +
+                 std::to_string(height) + " pixels)";
+        return false;
+    }
     std::lock_guard<std::mutex> hold(g_runLock);
     RunState state = {&port, width, height, 0, false};
     g_run = &state;
@@ -56,8 +64,8 @@ bool RunModule(const FilterModule& module, const std::string& folder, int width,
     int result = run(0, &size, &putRow, &getRow, folder.c_str());
     g_run = nullptr;
     if (result == 0) {
-        *error = "the filter could not run on " + std::to_string(width) + " x " +
-                 std::to_string(height) + " pixels (too large for it, or memory is short)";
+        *error = "the filter could not run (memory short for " + std::to_string(width) + " x " +
+                 std::to_string(height) + " pixels)";
         return false;
     }
     if (state.outOfRange || state.rowsTaken != height) {

@@ -21,7 +21,7 @@ struct RowPort {
 };
 
 // Runs the filter with the settings file in folder (ending with '/') over a width x height
-// picture. false with a reason when the module refused the run (a picture too large for it, or
-// memory short) or did not hand back every row.
+// picture. false with a reason when the picture is too large for the module, the module could
+// not run (memory short) or it did not hand back every row.
 bool RunModule(const FilterModule& module, const std::string& folder, int width, int height,
                const RowPort& port, std::string* error);

@@ -76,6 +76,7 @@ take_gimp() {  # take_gimp WORK
         return 1
     fi
     sleep 2  # the preview is drawn a moment after the dialog shows
+    # shellcheck disable=SC2034  # xdotool's --shell output sets all six
     local WINDOW X Y WIDTH HEIGHT SCREEN
     eval "$(xdotool getwindowgeometry --shell "$window")"
     import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$root/docs/gimp-dialog.png"

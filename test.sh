@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the native, sanitizer, Windows (x64 and x86) and WebAssembly targets and runs every
 # suite: natively, under AddressSanitizer + UndefinedBehaviorSanitizer, as Windows programs of both
-# widths under Wine on a virtual display, and the page in headless Chromium. Exits non-zero if any
-# target fails to build or any suite fails.
+# widths under Wine on a virtual display, and the page in headless Chromium; the native build's
+# GIMP plug-in runs in a real GIMP. Exits non-zero if any target fails to build or any suite fails.
 set -uo pipefail
 cd "$(dirname "$0")" || exit 1
 scripts/setup.sh test || exit 1
@@ -47,6 +47,15 @@ suite() {  # suite NAME DIR CMAKE_ARGS... ; the suites of one build
 
 # ./run.sh configures build/ without the suites; they are turned back on here.
 suite native build -DCMAKE_BUILD_TYPE=Release -DBUTTON_TESTS=ON
+# The GIMP plug-in of the native build inside a real GIMP (tests/gimp/gimp_suite.sh).
+echo "== gimp: the plug-in in gimp-console-2.10"
+if [ "${result[native]}" != passed ]; then
+    result[gimp]="not run (the native target did not pass)"
+elif tests/gimp/gimp_suite.sh build; then
+    result[gimp]=passed
+else
+    result[gimp]=FAILED
+fi
 suite sanitizer build-asan -DCMAKE_BUILD_TYPE=Debug -DBUTTON_SANITIZE=ON
 suite windows build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 # 32-bit Windows: its programs run in a WoW64 prefix, through Wine's 32-bit loader.
@@ -69,7 +78,7 @@ fi
 echo
 echo "== summary"
 passed=0 failed=0
-for name in native sanitizer windows windows-x86 web fuzzers; do
+for name in native gimp sanitizer windows windows-x86 web fuzzers; do
     echo "$name: ${result[$name]}"
     if [ "${result[$name]}" = passed ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 done

@@ -2,6 +2,9 @@
 # Opens the real options dialog of the Windows module under Wine on a virtual display and saves a
 # picture of it, with the default settings, as docs/dialog.png.
 # Usage: scripts/screenshot.sh [BUILD_DIR]   (default build-screenshot, a Windows build)
+#        scripts/screenshot.sh --gimp [BUILD_DIR]   (default build, a native build)
+#   --gimp: the GIMP plug-in's dialog with its preview over samples/sample.png, as
+#   docs/gimp-dialog.png, and the sample bevelled in GIMP within a selection, as docs/gimp-after.png
 #
 # The picture is taken in a Wine prefix of its own inside the build folder, so nothing the tests
 # use is touched. The dialog is opened by tests/dialog/snapshot_host.cpp, which reports the
@@ -45,10 +48,63 @@ take() {  # on the virtual display: open the dialog, wait for its report, grab i
         "$root/docs/dialog.png"
     wait "$host"
 }
+# The GIMP shots, on the virtual display: one start of gimp-console-2.10 with a profile of its own
+# opens the dialog on the sample (grabbed once its preview is drawn, then cancelled), then filters
+# the sample within a selection and saves the result.
+take_gimp() {  # take_gimp WORK
+    local work=$1 window
+    HOME=$work GIMP2_DIRECTORY=$work/profile timeout 120 gimp-console-2.10 -i -d -f -n \
+        --batch-interpreter=plug-in-script-fu-eval -b "
+(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"$root/samples/sample.png\" \"sample\")))
+       (drawable (car (gimp-image-get-active-drawable image))))
+  (gimp-image-undo-disable image)
+  (catch #f (plug-in-button RUN-INTERACTIVE image drawable 12 12 50 1))
+  (gimp-image-select-rectangle image CHANNEL-OP-REPLACE 150 60 280 200)
+  (plug-in-button RUN-NONINTERACTIVE image drawable 12 12 50 1)
+  (file-png-save2 RUN-NONINTERACTIVE image drawable \"$root/docs/gimp-after.png\" \"after\"
+                  0 9 0 0 0 0 0 0 0)
+  (gimp-image-delete image))" -b '(gimp-quit 1)' >"$work/gimp.log" 2>&1 &
+    local gimp=$!
+    for _ in $(seq 300); do
+        window=$(xdotool search --onlyvisible --name '^Button$' 2>/dev/null | head -1) || true
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    if [ -z "$window" ]; then
+        echo "screenshot: the GIMP dialog did not come up" >&2
+        cat "$work/gimp.log" >&2
+        return 1
+    fi
+    sleep 2  # the preview is drawn a moment after the dialog shows
+    # shellcheck disable=SC2034  # xdotool's --shell output sets all six
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$root/docs/gimp-dialog.png"
+    xdotool windowfocus --sync "$window" key Escape
+    wait "$gimp"
+}
 # xvfb-run starts the grab through this same script, as exported functions do not survive sh.
 if [ "${1:-}" = --take ]; then
     shift
     take "$@"
+    exit
+fi
+if [ "${1:-}" = --take-gimp ]; then
+    take_gimp "$2"
+    exit
+fi
+if [ "${1:-}" = --gimp ]; then
+    build=${2:-build}
+    scripts/setup.sh test
+    work=$(mkdir -p "$build" && cd "$build" && pwd)/gimp-screenshot
+    rm -rf "$work"
+    mkdir -p "$work/profile/gradients"
+    # Pictures without metadata, so that they change only when their pixels do.
+    printf '(export-%s no)\n' color-profile metadata-exif metadata-xmp metadata-iptc \
+        >"$work/profile/gimprc"
+    BUTTON_BUILD_DIR=$build scripts/install-gimp-plugin.sh "$work/profile/plug-ins"
+    xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/screenshot.sh" --take-gimp "$work"
+    echo "screenshot: saved docs/gimp-dialog.png and docs/gimp-after.png"
     exit
 fi
 

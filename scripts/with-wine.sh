@@ -16,8 +16,9 @@ export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
 wineserver -p </dev/null >/dev/null 2>&1
 wineboot </dev/null >/dev/null 2>&1
 # The virtual display has no window manager: Wine then waits two seconds for one at every window
-# it hides (each dialog a suite closes) unless its windows are left unmanaged.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+# it hides (each dialog a suite closes) unless its windows are left unmanaged. The build's own
+# loader runs reg, so it fits the prefix whatever width the prefix was made for.
+"$build/wine-run.sh" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 "$@"
 status=$?
 wineserver -k </dev/null >/dev/null 2>&1

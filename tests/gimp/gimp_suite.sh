@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# The plug-in inside a real GIMP 2.10. One start of gimp-console-2.10, with a private profile in
+# the build folder and a virtual display, runs every case of cases.scm on the project's pictures;
+# the dialog cases are driven with xdotool meanwhile. GIMP's results are then held to button-host's
+# on the same pictures and settings.
+# Usage: tests/gimp/gimp_suite.sh [BUILD_DIR]   (default build: a native build holding button-gimp,
+#        button-host and gimp_pictures). Prints a line a check; exits 0 when every check holds.
+set -uo pipefail
+cd "$(dirname "$0")/../.." || exit 1
+root=$(pwd)
+
+# The dialog cases, on the virtual display while GIMP runs: Escape on the first dialog; on the
+# second, grabs of the dialog until its preview shows what OK would make of the picture with the
+# saved settings (or a few seconds have passed), then a new tone typed into its field and OK. The
+# first dialog comes up only when every run before it is over, and the second only once cases.scm
+# has saved what the first left, so the user's settings file is copied at those points for the
+# checks.
+dialog_window() {  # the id of the dialog, once one shows
+    local id
+    for _ in $(seq 600); do
+        id=$(xdotool search --onlyvisible --name '^Button$' 2>/dev/null | head -1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+drive_dialogs() {  # drive_dialogs WORK BIN
+    local work=$1 bin=$2 window
+    window=$(dialog_window) || return 1
+    cp "$work/profile/button/tavrel.dat" "$work/settings-before-dialogs.dat"
+    sleep 0.5
+    xdotool windowfocus --sync "$window" key Escape
+    # X hands a new client the ids of one gone, so the second dialog is told from the first by
+    # what cases.scm saves between them.
+    for _ in $(seq 600); do
+        [ -f "$work/gimp/cancelled.png" ] && break
+        sleep 0.1
+    done
+    cp "$work/profile/button/tavrel.dat" "$work/settings-after-cancel.dat"
+    window=$(dialog_window) || return 1
+    for _ in $(seq 20); do
+        sleep 0.3
+        import -window "$window" "$work/preview.png"
+        "$bin/gimp_pictures" contains "$work/preview.png" "$work/host/preview.png" && break
+    done
+    xdotool windowfocus --sync "$window" key alt+t ctrl+a type 35
+    xdotool key Tab sleep 0.3 key alt+o
+}
+if [ "${1:-}" = --gimp ]; then  # inside xvfb-run: GIMP and the driver
+    work=$2
+    drive_dialogs "$work" "$3" >"$work/driver.log" 2>&1 &
+    driver=$!
+    HOME=$work GIMP2_DIRECTORY=$work/profile TMPDIR=$work/tmp \
+        timeout 180 gimp-console-2.10 -i -d -f -n --batch-interpreter=plug-in-script-fu-eval \
+        -b "(begin (define suite \"$work\") (load \"$root/tests/gimp/cases.scm\"))" \
+        -b '(gimp-quit 1)' >"$work/gimp.log" 2>&1
+    status=$?
+    kill "$driver" 2>/dev/null
+    wait "$driver" 2>/dev/null
+    exit $status
+fi
+
+start=$SECONDS
+build=$(cd "${1:-build}" && pwd) || exit 1
+bin=$build/bin
+work=$build/gimp-suite
+profile=$work/profile
+rm -rf "$work"
+mkdir -p "$work/pictures" "$work/gimp" "$work/host" "$work/settings" "$work/tmp" \
+    "$profile/gradients"
+
+failures=0
+checks=0
+check() {  # check NAME COMMAND...: one verdict line
+    local name=$1 out
+    shift
+    checks=$((checks + 1))
+    if out=$("$@" 2>&1); then
+        echo "  ok      $name"
+    else
+        echo "  FAILED  $name: $out"
+        failures=$((failures + 1))
+    fi
+}
+settings() {  # settings W H T B: a folder holding those values, written by button-host
+    local folder=$work/settings/$1-$2-$3-$4/
+    [ -d "$folder" ] || "$bin/button-host" settings --settings "$folder" --width "$1" \
+        --height "$2" --tone "$3" --blur "$4" >/dev/null
+    echo "$folder"
+}
+host() {  # host PICTURE RESULT W H T B: button-host's result
+    "$bin/button-host" apply "$1" -o "$work/host/$2" --settings "$(settings "$3" "$4" "$5" "$6")" \
+        --force -q
+}
+logged() {  # logged LINE: the case log of cases.scm holds LINE
+    grep -qxF -- "$1" "$work/gimp-cases.log" || {
+        echo "not in the case log: $(grep -F -- "${1%%:*}" "$work/gimp-cases.log" || echo none)"
+        return 1
+    }
+}
+in_gimp_log() {  # in_gimp_log TEXT: GIMP's output holds TEXT
+    grep -qF -- "$1" "$work/gimp.log" || { echo "GIMP did not say: $1"; return 1; }
+}
+
+# Installed as a user installs it; the cmake component installs the same files.
+if ! BUTTON_BUILD_DIR=$build scripts/install-gimp-plugin.sh "$profile/plug-ins" \
+    >"$work/install.log" 2>&1; then
+    cat "$work/install.log"
+    exit 1
+fi
+plugins=$(sed -n 's/^BUTTON_GIMP_PLUGIN_DIR:PATH=//p' "$build/CMakeCache.txt")
+DESTDIR=$work/staged cmake --install "$build" --component gimp >/dev/null
+same_files() {
+    for f in button-gimp button.so libbuttonplatform.so; do
+        cmp "$work/staged$plugins/button-gimp/$f" "$profile/plug-ins/button-gimp/$f" || return 1
+    done
+}
+check "cmake --install --component gimp installs what the script installs" same_files
+
+"$bin/gimp_pictures" make "$work/pictures" || exit 1
+# The saved settings that "last values" and the dialog start from.
+saved=$(settings 7 20 80 3)
+mkdir -p "$profile/button"
+cp "${saved}tavrel.dat" "$profile/button/tavrel.dat"
+# What the dialog's preview must show of the whole picture, which fits in it.
+host "$work/pictures/rgb.png" preview.png 7 20 80 3
+
+echo "gimp suite: running the cases in gimp-console-2.10"
+xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/gimp/gimp_suite.sh" --gimp "$work" "$bin"
+status=$?
+check "GIMP ran every case and quit (exit status $status)" test $status -eq 0
+if [ $status -ne 0 ]; then
+    echo "  GIMP's output ($work/gimp.log) ends:"
+    tail -n 15 "$work/gimp.log" | sed 's/^/    /'
+fi
+
+check "the menu entry is Filters > Decor > Button..." logged "menu: <Image>/Filters/Decor/Button..."
+for case in "rgb.png 7 9 80 2" "rgba.png 12 12 50 1" "grey.png 30 5 100 4" "greya.png 3 15 65 0"; do
+    read -r name w h t b <<<"$case"
+    host "$work/pictures/$name" "$name" "$w" "$h" "$t" "$b"
+    check "$name equals button-host's ($w $h $t $b)" "$bin/gimp_pictures" same \
+        "$work/host/$name" "$work/gimp/$name"
+done
+host "$work/pictures/deep.png" deep.png 12 12 50 1
+check "16 bits: unchanged pixels exact, changed ones button-host's 8-bit result" \
+    "$bin/gimp_pictures" deep "$work/pictures/deep.png" "$work/host/deep.png" "$work/gimp/deep.png"
+check "16 bits, tone 0: a copy to the last bit" "$bin/gimp_pictures" same \
+    "$work/pictures/deep.png" "$work/gimp/deep-copy.png"
+
+"$bin/gimp_pictures" crop "$work/pictures/rgb.png" "$work/pictures/selected.png" 40 30 70 50
+host "$work/pictures/selected.png" selected.png 6 6 90 1
+check "a selection is bevelled as a picture of its own, nothing outside it changes" \
+    "$bin/gimp_pictures" framed "$work/pictures/rgb.png" "$work/gimp/selection.png" \
+    "$work/host/selected.png" 40 30
+"$bin/gimp_pictures" crop "$work/pictures/rgb.png" "$work/pictures/offset-part.png" 20 15 90 60
+host "$work/pictures/offset-part.png" offset-part.png 6 6 90 1
+check "a layer at an offset: the selection is found in the layer's coordinates" \
+    "$bin/gimp_pictures" framed "$work/pictures/rgb.png" "$work/gimp/offset.png" \
+    "$work/host/offset-part.png" 20 15
+
+check "an indexed image is refused" logged "indexed: ok"
+check "the refusal says how to convert the image" \
+    in_gimp_log "convert this one first with Image > Mode > RGB"
+for values in "0 12 50 1" "101 12 50 1" "12 0 50 1" "12 101 50 1" "12 12 -1 1" "12 12 101 1" \
+    "12 12 50 -1" "12 12 50 11"; do
+    check "bad arguments ($values) give an error return" logged "bad arguments ($values): ok"
+done
+check "the error names the value and its bounds" in_gimp_log "width must be 1 to 100, not 101"
+
+host "$work/pictures/greya.png" last.png 7 20 80 3
+check "last values: the saved settings" "$bin/gimp_pictures" same "$work/host/last.png" \
+    "$work/gimp/last.png"
+check "non-interactive runs leave the saved settings as they were" \
+    cmp "${saved}tavrel.dat" "$work/settings-before-dialogs.dat"
+check "non-interactive runs leave no folder behind" \
+    test -z "$(find "$work/tmp" -mindepth 1 -name 'button-*' -print -quit)"
+
+check "Cancel leaves the picture as it was" "$bin/gimp_pictures" same "$work/pictures/rgb.png" \
+    "$work/gimp/cancelled.png"
+check "Cancel leaves the saved settings as they were" cmp "${saved}tavrel.dat" \
+    "$work/settings-after-cancel.dat"
+check "the dialog's preview shows what OK makes of the picture with the saved settings" \
+    "$bin/gimp_pictures" contains "$work/preview.png" "$work/host/preview.png"
+host "$work/pictures/rgb.png" dialog.png 7 20 35 3
+check "the dialog opens with the saved settings and OK applies the tone typed in" \
+    "$bin/gimp_pictures" same "$work/host/dialog.png" "$work/gimp/dialog.png"
+check "OK saves the dialog's settings" cmp "$(settings 7 20 35 3)tavrel.dat" \
+    "$profile/button/tavrel.dat"
+
+echo "gimp suite: $((checks - failures)) of $checks checks passed in $((SECONDS - start)) s"
+[ $failures -eq 0 ]

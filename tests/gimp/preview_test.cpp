@@ -1,0 +1,177 @@
+// The plug-in's preview against the real run: for any part of the picture on screen, the preview
+// must show exactly what the filter makes of those pixels when it runs over the whole picture.
+//
+// The yardstick is the loaded module run over the whole picture by the suites' recording host,
+// which shares no code with the preview's rendering; the plug-in's layouts (grey, alpha) are
+// turned into the module's rows by hand here.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "preview_queue.h"
+#include "preview_render.h"
+#include "support/loaded_module.h"
+#include "support/recording_host.h"
+#include "support/test_files.h"
+
+namespace {
+
+constexpr int kWidth = 211;
+constexpr int kHeight = 157;
+
+// A picture of the given layout whose samples vary with place and channel.
+std::vector<unsigned char> Picture(int channels) {
+    std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * channels);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (i * 131 + (i / 7) * 29 + 17) % 256;
+    return pixels;
+}
+
+// The whole picture through the module, as the plug-in's real run serves it: colour channels to
+// the module (grey three times), channel 0 or all three back, alpha as it was.
+std::vector<unsigned char> WholeRun(const LoadedModule& module, const std::string& folder,
+                                    const std::vector<unsigned char>& picture, int channels) {
+    int colours = channels <= 2 ? 1 : 3;
+    ImageRows rows(kHeight, std::vector<int>(3 * kWidth));
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                rows[y][3 * x + c] = picture[(size_t(y) * kWidth + x) * channels + c % colours];
+            }
+        }
+    }
+    ServeImage(kWidth, rows);
+    EXPECT_EQ(RunFilter(module, ImageSize{kWidth, kHeight}, folder), 1);
+    std::vector<unsigned char> result = picture;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            for (int c = 0; c < colours; ++c) {
+                result[(size_t(y) * kWidth + x) * channels + c] = Host().output[y][3 * x + c];
+            }
+        }
+    }
+    return result;
+}
+
+std::unique_ptr<PreviewJob> JobFor(const std::vector<unsigned char>& picture, int channels,
+                                   FilterSettings settings, int left, int top, int width,
+                                   int height) {
+    auto job = std::make_unique<PreviewJob>();
+    *job = PreviewJob{kWidth, kHeight, left, top, width, height, channels, settings, {}, ""};
+    for (int y = top; y < top + height; ++y) {
+        auto row = picture.begin() + long((size_t(y) * kWidth + left) * channels);
+        job->pixels.insert(job->pixels.end(), row, row + long(width) * channels);
+    }
+    return job;
+}
+
+// Where the job's pixels differ from the same part of expected: "" when nowhere.
+std::string FirstDifference(const PreviewJob& job, const std::vector<unsigned char>& expected) {
+    for (int y = 0; y < job.height; ++y) {
+        for (int x = 0; x < job.width * job.channels; ++x) {
+            int got = job.pixels[size_t(y) * job.width * job.channels + x];
+            int want =
+                expected[(size_t(job.top + y) * kWidth + job.left) * job.channels + size_t(x)];
+            if (got != want) {
+                return "pixel (" + std::to_string(job.left + x / job.channels) + ", " +
+                       std::to_string(job.top + y) + ") channel " +
+                       std::to_string(x % job.channels) + ": preview " + std::to_string(got) +
+                       ", whole run " + std::to_string(want);
+            }
+        }
+    }
+    return "";
+}
+
+class PreviewTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(LoadModule(ModulePath("button"), &reference_));
+        std::string error;
+        ASSERT_TRUE(LoadFilterModule(ModulePath("button"), &module_, &error)) << error;
+    }
+    void TearDown() override {
+        UnloadFilterModule(&module_);
+        UnloadModule(&reference_);
+    }
+    std::vector<unsigned char> Expected(const std::vector<unsigned char>& picture, int channels,
+                                        FilterSettings s) {
+        WriteSettingsFile(settings_.path(), s.frameWidth, s.frameHeight, s.tone, s.blur);
+        return WholeRun(reference_, settings_.path(), picture, channels);
+    }
+    LoadedModule reference_;
+    FilterModule module_;
+    TempFolder settings_;  // the yardstick's settings
+    TempFolder scratch_;   // the preview's private folder
+};
+
+struct Area {
+    int left, top, width, height;
+    const char* what;
+};
+
+// Parts of the picture a preview can show: on the bands, the edges and their corners, inside,
+// one pixel, one row, and the whole picture.
+const Area kAreas[] = {
+    {0, 0, 60, 40, "top left corner"}, {150, 110, 61, 47, "bottom right corner"},
+    {70, 50, 80, 60, "inside"},        {0, 60, 211, 30, "a strip across"},
+    {100, 0, 1, 157, "one column"},    {205, 3, 6, 1, "one row at the right edge"},
+    {105, 78, 1, 1, "one pixel"},      {0, 0, kWidth, kHeight, "the whole picture"},
+};
+
+const FilterSettings kSettings[] = {
+    {12, 12, 50, 1}, {100, 100, 100, 10}, {1, 30, 77, 0}, {25, 3, 0, 4}};
+
+TEST_F(PreviewTest, ShowsWhatTheWholeRunMakesOfTheVisiblePixelsInEveryLayout) {
+    for (int channels = 1; channels <= 4; ++channels) {
+        std::vector<unsigned char> picture = Picture(channels);
+        for (const FilterSettings& s : kSettings) {
+            std::vector<unsigned char> expected = Expected(picture, channels, s);
+            for (const Area& a : kAreas) {
+                SCOPED_TRACE(testing::Message()
+                             << channels << " channels, settings " << s.frameWidth << " "
+                             << s.frameHeight << " " << s.tone << " " << s.blur << ", " << a.what);
+                auto job = JobFor(picture, channels, s, a.left, a.top, a.width, a.height);
+                ASSERT_TRUE(RenderPreview(module_, scratch_.path(), job.get())) << job->error;
+                EXPECT_EQ(FirstDifference(*job, expected), "");
+            }
+        }
+    }
+}
+
+std::unique_ptr<PreviewJob> WaitForPreview(PreviewQueue* queue) {
+    for (int i = 0; i < 2000; ++i) {
+        if (auto done = CollectPreview(queue)) return done;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return nullptr;
+}
+
+// Requests made while a render runs: only the newest of them is rendered after it.
+TEST_F(PreviewTest, QueueRendersTheNewestRequestAndDropsTheStaleOnes) {
+    std::vector<unsigned char> picture = Picture(3);
+    PreviewQueue queue;
+    queue.module = &module_;
+    queue.scratchFolder = scratch_.path();
+    const FilterSettings first = {5, 5, 40, 0}, stale = {6, 6, 60, 1}, newest = {30, 9, 90, 2};
+    QueuePreview(&queue, JobFor(picture, 3, first, 0, 0, 50, 50));
+    QueuePreview(&queue, JobFor(picture, 3, stale, 0, 0, 50, 50));
+    QueuePreview(&queue, JobFor(picture, 3, newest, 0, 0, 50, 50));
+
+    std::vector<std::unique_ptr<PreviewJob>> done;
+    while (PreviewsPending(queue)) {
+        auto job = WaitForPreview(&queue);
+        ASSERT_NE(job, nullptr) << "a render did not finish";
+        done.push_back(std::move(job));
+    }
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[0]->settings.tone, first.tone);
+    EXPECT_EQ(done[1]->settings.tone, newest.tone);
+    EXPECT_EQ(FirstDifference(*done[0], Expected(picture, 3, first)), "");
+    EXPECT_EQ(FirstDifference(*done[1], Expected(picture, 3, newest)), "");
+    StopPreviews(&queue);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// plugin_main.cpp: the procedure plug-in-button, its registration and its three run modes.
+//
+// GIMP starts the plug-in once to ask what it offers (query) and again for every call (run). Both
+// load the module from the plug-in's own folder: the menu entry carries the module's title.
+//   interactive          the dialog, starting from the user's settings file; OK saves the file
+//                        and runs with it
+//   non-interactive      the four arguments, kept within the dialog's bounds, in a private folder
+//                        of their own: the user's file stays as it was
+//   with last values     the user's settings file as it is
+// The user's file is the module's own tavrel.dat in the button/ folder of GIMP's profile.
+#include <libgimp/gimp.h>
+
+#include <cstring>
+#include <string>
+
+#include "gimp_plugin.h"
+#include "settings_store.h"
+
+namespace {
+
+constexpr char kProcedure[] = "plug-in-button";
+constexpr int kArgumentCount = 7;
+
+void Query() {
+    FilterModule module;
+    std::string error;
+    if (!LoadFilterModule(ModuleBesideProgram(), &module, &error)) {
+        // Nothing is registered, so GIMP shows no entry that could only fail.
+        g_printerr("button-gimp: %s\n", error.c_str());
+        return;
+    }
+    std::string label = FilterTitle(module) + "...";
+    UnloadFilterModule(&module);
+
+    static const GimpParamDef arguments[kArgumentCount] = {
+        {GIMP_PDB_INT32, const_cast<gchar*>("run-mode"),
+         const_cast<gchar*>("The run mode { RUN-INTERACTIVE (0), RUN-NONINTERACTIVE (1), "
+                            "RUN-WITH-LAST-VALS (2) }")},
+        {GIMP_PDB_IMAGE, const_cast<gchar*>("image"), const_cast<gchar*>("Input image")},
+        {GIMP_PDB_DRAWABLE, const_cast<gchar*>("drawable"), const_cast<gchar*>("Input drawable")},
+        {GIMP_PDB_INT32, const_cast<gchar*>("width"),
+         const_cast<gchar*>(
+             "Columns of the light and dark edges at the left and right (1 to 100)")},
+        {GIMP_PDB_INT32, const_cast<gchar*>("height"),
+         const_cast<gchar*>("Rows of the light and dark bands at the top and bottom (1 to 100)")},
+        {GIMP_PDB_INT32, const_cast<gchar*>("tone"),
+         const_cast<gchar*>("Strength of the mix, in percent (0 to 100)")},
+        {GIMP_PDB_INT32, const_cast<gchar*>("blur"),
+         const_cast<gchar*>("Softening passes over the bevel (0 to 10)")},
+    };
+    gimp_install_procedure(
+        kProcedure, "Make the picture look like a raised push button",
+        "Draws a bevel frame the size of the selection's bounding box (the whole layer without a "
+        "selection): light bands along the top and left, dark along the bottom and right. It can "
+        "be softened, and is mixed into the picture by the tone. The values persist in the "
+        "filter's own settings file in the button folder of GIMP's profile; a non-interactive "
+        "call leaves that file alone.",
+        "The Button project", "The Button project", "2025", label.c_str(), "RGB*, GRAY*",
+        GIMP_PLUGIN, kArgumentCount, 0, arguments, nullptr);
+    gimp_plugin_menu_register(kProcedure, "<Image>/Filters/Decor");
+}
+
+struct Reply {
+    GimpParam values[2];
+    gint count;
+};
+
+void Fail(Reply* reply, GimpPDBStatusType status, const std::string& message) {
+    static std::string kept;  // GIMP reads the reply after run() returns
+    kept = message;
+    reply->values[0].data.d_status = status;
+    reply->values[1].type = GIMP_PDB_STRING;
+    reply->values[1].data.d_string = const_cast<gchar*>(kept.c_str());
+    reply->count = 2;
+}
+
+std::string UserSettingsFolder() {
+    return std::string(gimp_directory()) + "/button/";
+}
+
+// The run itself, once the module is loaded; the reply says how it went.
+void RunWithModule(const FilterModule& module, const GimpParam* params, gint count, Reply* reply) {
+    auto mode = static_cast<GimpRunMode>(params[0].data.d_int32);
+    gint32 drawable = params[2].data.d_drawable;
+    if (gimp_drawable_is_indexed(drawable)) {
+        Fail(reply, GIMP_PDB_EXECUTION_ERROR,
+             FilterTitle(module) +
+                 " works on RGB and grayscale images; convert this one first "
+                 "with Image > Mode > RGB (or Grayscale).");
+        return;
+    }
+    std::string user = UserSettingsFolder();
+    std::string error;
+    if (mode == GIMP_RUN_NONINTERACTIVE) {
+        if (count != kArgumentCount) {
+            Fail(reply, GIMP_PDB_CALLING_ERROR,
+                 std::string(kProcedure) + " takes " + std::to_string(kArgumentCount) +
+                     " arguments, not " + std::to_string(count));
+            return;
+        }
+        FilterSettings values = {params[3].data.d_int32, params[4].data.d_int32,
+                                 params[5].data.d_int32, params[6].data.d_int32};
+        std::string bounds = OutOfBounds(values);
+        if (!bounds.empty()) {
+            Fail(reply, GIMP_PDB_CALLING_ERROR, std::string(kProcedure) + ": " + bounds);
+            return;
+        }
+        std::string folder;
+        if (!MakeScratchFolder(g_get_tmp_dir(), values, &folder, &error)) {
+            Fail(reply, GIMP_PDB_EXECUTION_ERROR, error);
+            return;
+        }
+        bool done = FilterDrawable(module, drawable, folder, &error);
+        RemoveScratchFolder(folder);
+        if (!done) Fail(reply, GIMP_PDB_EXECUTION_ERROR, error);
+        return;
+    }
+
+    error = FolderTooLong(user);
+    if (!error.empty()) {
+        Fail(reply, GIMP_PDB_EXECUTION_ERROR, error);
+        return;
+    }
+    if (mode == GIMP_RUN_INTERACTIVE) {
+        FilterSettings values = ReadSettingsFolder(user);
+        if (!RunFilterDialog(module, FilterTitle(module), drawable, &values)) {
+            reply->values[0].data.d_status = GIMP_PDB_CANCEL;
+            return;
+        }
+        if (!WriteSettingsFolder(user, values, &error)) {
+            Fail(reply, GIMP_PDB_EXECUTION_ERROR, error);
+            return;
+        }
+    }
+    if (!FilterDrawable(module, drawable, user, &error)) {
+        Fail(reply, GIMP_PDB_EXECUTION_ERROR, error);
+        return;
+    }
+    gimp_displays_flush();
+}
+
+void Run(const gchar* /*name*/, gint count, const GimpParam* params, gint* replyCount,
+         GimpParam** replyValues) {
+    static Reply reply;
+    reply.values[0].type = GIMP_PDB_STATUS;
+    reply.values[0].data.d_status = GIMP_PDB_SUCCESS;
+    reply.count = 1;
+    *replyValues = reply.values;
+
+    gegl_init(nullptr, nullptr);
+    FilterModule module;
+    std::string error;
+    if (count < 3) {
+        Fail(&reply, GIMP_PDB_CALLING_ERROR,
+             std::string(kProcedure) + " needs a run mode, an image and a drawable");
+    } else if (!LoadFilterModule(ModuleBesideProgram(), &module, &error)) {
+        Fail(&reply, GIMP_PDB_EXECUTION_ERROR, error);
+    } else {
+        RunWithModule(module, params, count, &reply);
+        UnloadFilterModule(&module);
+    }
+    *replyCount = reply.count;
+}
+
+}  // namespace
+
+const GimpPlugInInfo PLUG_IN_INFO = {nullptr, nullptr, Query, Run};
+
+MAIN()

@@ -91,7 +91,7 @@ ar=$triplet-ar
 flags="-O2"
 # 32-bit x86 would do floating point on the x87 unit, whose extra precision changes what the
 # encoders' cost estimates pick (libwebp's lossless encoder gave other bytes); with SSE2, as on
-# x86-64, both Windows widths compute as the native build does.
+# x86-64 and as cmake/mingw-w64-i686.cmake sets for our own code, every build computes alike.
 [ "${triplet%%-*}" != i686 ] || flags+=" -msse2 -mfpmath=sse"
 cmake_common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows
     -DCMAKE_SYSTEM_PROCESSOR="${triplet%%-*}" -DCMAKE_C_COMPILER="$cc"

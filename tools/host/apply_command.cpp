@@ -3,6 +3,7 @@
 // Everything that can be refused from the command line alone is refused before any file is
 // touched. Then each file is read, bevelled and written on its own: a file that fails is reported
 // by name and the others are still done.
+#include <new>
 #include <set>
 
 #include "commands.h"
@@ -121,6 +122,19 @@ bool ApplyOne(const CommandLine& line, const HostModule& module, const std::stri
     return true;
 }
 
+// ApplyOne, with a shortage of memory anywhere in it (a turn, an encoder's buffers) failing the
+// file alone.
+bool ApplyOneWhole(const CommandLine& line, const HostModule& module, const std::string& folder,
+                   const Job& job, Progress* progress) {
+    try {
+        return ApplyOne(line, module, folder, job, progress);
+    } catch (const std::bad_alloc&) {
+        ClearProgress(progress);
+        ReportError(job.input + ": memory short");
+        return false;
+    }
+}
+
 }  // namespace
 
 int RunApplyCommand(const CommandLine& line) {
@@ -147,7 +161,7 @@ int RunApplyCommand(const CommandLine& line) {
     for (size_t i = 0; i < jobs.size(); ++i) {
         StartFileProgress(&progress, static_cast<int>(i + 1), static_cast<int>(jobs.size()),
                           FileNameOf(jobs[i].input));
-        if (!ApplyOne(line, module, folder, jobs[i], &progress)) ++failed;
+        if (!ApplyOneWhole(line, module, folder, jobs[i], &progress)) ++failed;
         ClearProgress(&progress);
     }
     UnloadHostModule(&module);

@@ -227,6 +227,9 @@ bool DecodeRle(const unsigned char* d, std::size_t size, const Header& h, const 
     int width = image->width, height = image->height;
     bool bottomUp = h.height > 0;
     std::size_t at = h.dataOffset;
+    // What the runs skip is palette entry 0.
+    for (std::size_t pixel = 0; pixel < std::size_t(width) * height; ++pixel)
+        PutIndex(image, p, pixel, 0);
     int x = 0, row = 0;  // row counts in file order
     auto put = [&](int index) {
         if (x < width && row < height) {

@@ -91,11 +91,10 @@ void SourceOf(int orientation, int x, int y, int w, int h, int* sx, int* sy) {
 }
 
 template <typename Sample>
-std::vector<Sample> Turned(const std::vector<Sample>& in, int orientation, int w, int h,
-                           int channels) {
+Samples<Sample> Turned(const Samples<Sample>& in, int orientation, int w, int h, int channels) {
     bool across = orientation >= 5;
     int outW = across ? h : w, outH = across ? w : h;
-    std::vector<Sample> out(in.size());
+    Samples<Sample> out(in.size());
     std::size_t at = 0;
     for (int y = 0; y < outH; ++y) {
         for (int x = 0; x < outW; ++x) {

@@ -175,10 +175,12 @@ bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::s
                     int index = screen[std::size_t(y) * width + x];
                     if (index < 0) {
                         anyTransparent = true;
-                        continue;  // stays 0, 0, 0, 0
+                        out[0] = out[1] = out[2] = out[3] = 0;
+                        continue;
                     }
                     // An index past the table's end is black, as the format's readers agree;
                     // the transparent index keeps its colour, with no opacity.
+                    out[0] = out[1] = out[2] = 0;
                     if (index < map->ColorCount) {
                         out[0] = map->Colors[index].Red;
                         out[1] = map->Colors[index].Green;

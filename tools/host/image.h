@@ -8,17 +8,51 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "picture_metadata.h"
 
+// Blocks for whole pictures: large ones on huge pages where the system has them, since faulting
+// a picture's tens of megabytes in page by page took as long as reading a plain file.
+void* AllocateSamples(std::size_t bytes);
+void FreeSamples(void* block, std::size_t bytes);
+
+// An allocator whose resize leaves new samples unset: every reader writes each sample (or sets
+// what it leaves, see StartPicture's callers), and clearing tens of megabytes first would cost
+// as much again.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <typename U>
+    UnsetAllocator(const UnsetAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateSamples(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { FreeSamples(p, n * sizeof(T)); }
+    template <typename U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <typename T>
+using Samples = std::vector<T, UnsetAllocator<T>>;
+
 struct Image {
     int width = 0;
     int height = 0;
     int channels = 0;
-    std::vector<unsigned char> pixels;
-    std::vector<std::uint16_t> wide;  // empty unless the file had 16 bits a channel
+    Samples<unsigned char> pixels;
+    Samples<std::uint16_t> wide;  // empty unless the file had 16 bits a channel
     Metadata metadata;
 };
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "exif_orientation.h"
@@ -21,7 +22,8 @@ namespace {
 constexpr std::size_t kHeaderBytes = 1 << 20;
 
 // Appends up to most bytes of the file to bytes; false when reading fails.
-bool ReadBytes(FILE* file, std::size_t most, std::vector<unsigned char>* bytes) {
+template <typename Bytes>
+bool ReadBytes(FILE* file, std::size_t most, Bytes* bytes) {
     std::size_t start = bytes->size();
     bytes->resize(start + most);
     std::size_t count = std::fread(bytes->data() + start, 1, most, file);
@@ -37,7 +39,7 @@ std::int64_t FileSize(FILE* file) {
 }
 
 // "starts with 3c 68 74 6d ("<htm")", for a file of no format this program reads.
-std::string StartText(const std::vector<unsigned char>& bytes) {
+std::string StartText(const Samples<unsigned char>& bytes) {
     if (bytes.empty()) return "the file is empty";
     std::string hex, text;
     static const char kDigits[] = "0123456789abcdef";
@@ -50,7 +52,7 @@ std::string StartText(const std::vector<unsigned char>& bytes) {
     return "starts with " + hex + " (\"" + text + "\")";
 }
 
-bool Decode(PictureFormat format, const std::vector<unsigned char>& bytes, Image* image,
+bool Decode(PictureFormat format, const Samples<unsigned char>& bytes, Image* image,
             std::string* fault) {
     const unsigned char* d = bytes.data();
     std::size_t n = bytes.size();
@@ -88,9 +90,14 @@ bool ReadImage(const std::string& path, Image* image, std::string* error) {
         return false;
     }
     std::int64_t size = FileSize(file);
-    std::vector<unsigned char> bytes;
-    bool read = size >= 0 && ReadBytes(file, std::size_t(size), &bytes);
-    int readError = errno;
+    Samples<unsigned char> bytes;  // left unset before the read fills it
+    bool read = false;
+    int readError = ENOMEM;
+    try {
+        read = size >= 0 && ReadBytes(file, std::size_t(size), &bytes);
+        readError = errno;
+    } catch (const std::bad_alloc&) {
+    }
     std::fclose(file);
     if (!read) {
         *error = path + ": cannot read: " + ErrorText(readError);

@@ -27,7 +27,8 @@ PictureFormat SniffFormat(const unsigned char* data, std::size_t size);
 const char* FormatName(PictureFormat format);
 
 // Sizes the module cannot take are refused by every reader before it allocates pixels, with the
-// host's message for them. Then the pixels (and the 16-bit samples when wide) are allocated.
+// host's message for them. Then the pixels (and the 16-bit samples when wide) are allocated,
+// unset: the reader writes every sample.
 bool StartPicture(Image* image, int width, int height, int channels, bool wide, std::string* fault);
 std::string TooLargeFault(int width, int height);
 

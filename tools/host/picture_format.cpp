@@ -2,6 +2,7 @@
 // and writer shares (the size refusal, the wording of faults, whole writes).
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "file_system.h"
 #include "filter_run.h"
@@ -109,8 +110,15 @@ bool StartPicture(Image* image, int width, int height, int channels, bool wide,
     image->height = height;
     image->channels = channels;
     std::size_t count = std::size_t(width) * std::size_t(height) * std::size_t(channels);
-    image->pixels.assign(count, 0);
-    if (wide) image->wide.assign(count, 0);
+    try {
+        image->pixels.resize(count);
+        if (wide) image->wide.resize(count);
+    } catch (const std::bad_alloc&) {
+        *image = Image();
+        *fault = "memory short for " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels";
+        return false;
+    }
     return true;
 }
 

@@ -51,8 +51,8 @@ bool WebpSize(const unsigned char* data, std::size_t size, int* width, int* heig
     bool known = false;
     if (WebPDemuxGetFrame(demux, 1, &frame)) {
         WebPBitstreamFeatures features;
-        known = WebPGetFeatures(frame.fragment.bytes, frame.fragment.size, &features) ==
-                VP8_STATUS_OK;
+        known =
+            WebPGetFeatures(frame.fragment.bytes, frame.fragment.size, &features) == VP8_STATUS_OK;
         if (known) {
             *width = features.width;
             *height = features.height;

@@ -169,7 +169,7 @@ TEST(OrientationTest, KeepOrientationBevelsTheStoredPixelsAndKeepsTheTag) {
     EXPECT_EQ(Tag(out, "Orientation"), "6");
 }
 
-// Where the output holds 16 bits, a sample the filter left alone keeps the input's own value
+// Where the output holds 16 bits, a pixel the filter left alone keeps the input's own values
 // and one it changed is its 8-bit result times 257.
 TEST(DepthTest, SixteenBitsKeptWhereUnchangedAndScaledWhereChanged) {
     TempFolder temp;
@@ -183,14 +183,16 @@ TEST(DepthTest, SixteenBitsKeptWhereUnchangedAndScaledWhereChanged) {
         ASSERT_TRUE(ReadPicture(output, &written)) << output;
         ASSERT_EQ(written.wide.size(), wide.wide.size()) << extension << " is not 16 bits";
         int kept = 0, changed = 0;
-        for (size_t i = 0; i < wide.wide.size(); ++i) {
-            if (written.pixels[i] == wide.pixels[i]) {
-                EXPECT_EQ(written.wide[i], wide.wide[i]) << extension << " sample " << i;
-                ++kept;
-            } else {
-                EXPECT_EQ(written.wide[i], written.pixels[i] * 257) << extension << " sample " << i;
-                ++changed;
+        for (size_t p = 0; p < wide.wide.size() / 3; ++p) {
+            bool same = true;
+            for (int c = 0; c < 3; ++c)
+                same = same && written.pixels[3 * p + c] == wide.pixels[3 * p + c];
+            for (int c = 0; c < 3; ++c) {
+                size_t i = 3 * p + c;
+                EXPECT_EQ(written.wide[i], same ? wide.wide[i] : written.pixels[i] * 257)
+                    << extension << " pixel " << p << " channel " << c;
             }
+            ++(same ? kept : changed);
         }
         EXPECT_GT(kept, 0) << extension;
         EXPECT_GT(changed, 0) << extension << ": the bevel changes the frame";

@@ -1,8 +1,8 @@
 // picture_depth.h: between the file's 16 bits a channel and the filter's 8.
 //
 // The module works on 8 bits. A 16-bit sample is brought to 8 bits with rounding; where the
-// filter leaves the 8-bit value as it was, a writer that holds 16 bits gives back the input's own
-// sample, and where the filter changed it, the new 8-bit value scaled to 16 bits (v x 257), so
+// filter leaves a pixel as it was, a writer that holds 16 bits gives back the input's own
+// samples, and where the filter changed it, the new 8-bit values scaled to 16 bits (v x 257), so
 // nothing the filter did not touch loses its depth.
 #pragma once
 
@@ -14,10 +14,24 @@ inline unsigned char To8(std::uint16_t v) {
     return static_cast<unsigned char>((unsigned(v) * 255u + 32767u) / 65535u);
 }
 
-// Sample i of the image at 16 bits, by the rule above; the image's own 8 bits times 257 when
-// the file had 8.
+// Whether the filter left pixel p's colour as the file had it, at 8 bits.
+inline bool ColourKept(const Image& image, std::size_t p) {
+    int colours = image.channels >= 3 ? 3 : 1;
+    std::size_t first = p * std::size_t(image.channels);
+    for (int c = 0; c < colours; ++c) {
+        if (To8(image.wide[first + c]) != image.pixels[first + c]) return false;
+    }
+    return true;
+}
+
+// Sample i of the image at 16 bits, by the rule above, pixel by pixel: the file's own samples
+// where the filter left the pixel's colour as it was (and alpha always, which it never touches),
+// else the new 8-bit values times 257; the image's own 8 bits times 257 when the file had 8.
 inline std::uint16_t Wide16(const Image& image, std::size_t i) {
     unsigned char v = image.pixels[i];
-    if (!image.wide.empty() && To8(image.wide[i]) == v) return image.wide[i];
+    if (image.wide.empty()) return static_cast<std::uint16_t>(v * 257u);
+    std::size_t channels = std::size_t(image.channels);
+    bool alpha = (channels == 2 || channels == 4) && i % channels == channels - 1;
+    if (alpha || ColourKept(image, i / channels)) return image.wide[i];
     return static_cast<std::uint16_t>(v * 257u);
 }

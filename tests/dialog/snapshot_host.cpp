@@ -29,7 +29,8 @@ void CALLBACK Report(HWND dialog, UINT, UINT_PTR id, DWORD) {
 
 void CALLBACK Close(HWND dialog, UINT, UINT_PTR id, DWORD) {
     KillTimer(dialog, id);
-    SendMessageA(dialog, WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL,
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
 }
 
 LRESULT CALLBACK WatchActivations(int code, WPARAM wParam, LPARAM lParam) {

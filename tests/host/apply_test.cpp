@@ -240,6 +240,38 @@ TEST(ApplyTest, AnExistingOutputIsKeptWithoutForceAndReplacedWithIt) {
               (std::vector<std::string>{"fake-folder.txt", "in.ppm", "out.ppm"}));
 }
 
+// --force replaces the file's contents only: its permission bits stay, and a symbolic link stays a
+// link to the file, which is replaced where it lies.
+TEST(ApplyTest, ForceKeepsPermissionsAndWritesThroughALink) {
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    Picture picture = MakePicture(5, 4, 3);
+    WritePicture(temp.path() + "in.ppm", picture, FileKind::kPpm);
+    fs::create_directory(temp.path() + "real");
+    std::string target = temp.path() + "real/out.ppm";
+    WriteFileBytes(target, {'o', 'l', 'd'});
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real/out.ppm", temp.path() + "link.ppm");
+    fs::create_symlink("link.ppm", temp.path() + "chain.ppm");
+
+    for (const char* output : {"real/out.ppm", "link.ppm", "chain.ppm"}) {
+        Applied applied =
+            Apply({temp.path() + "in.ppm", "-o", temp.path() + output, "--force"}, temp.path());
+        ASSERT_EQ(applied.result.exitCode, 0) << Describe(applied.run, applied.result);
+        EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << output;
+        EXPECT_TRUE(fs::is_symlink(temp.path() + "link.ppm")) << output;
+        EXPECT_TRUE(fs::is_symlink(temp.path() + "chain.ppm")) << output;
+        EXPECT_EQ(fs::read_symlink(temp.path() + "link.ppm"), "real/out.ppm");
+        Picture written;
+        ASSERT_TRUE(ReadPicture(target, &written)) << output;
+        EXPECT_EQ(LargestDifference(written, Inverted(picture)), 0) << output;
+        WriteFileBytes(target, {'o', 'l', 'd'});
+        EXPECT_EQ(Names(temp.path() + "real"), std::vector<std::string>{"out.ppm"}) << output;
+    }
+}
+
 TEST(ApplyTest, OverwritingTheInputItselfWithForceWorks) {
     TempFolder temp;
     Picture picture = MakePicture(8, 8, 3);

@@ -16,6 +16,7 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <limits.h>
 #include <unistd.h>
 #endif
 
@@ -81,11 +82,43 @@ void ForgetPending() {
     g_pendingTemp[0] = 0;
 }
 
+// The file an output path stands for: a symbolic link is followed, link by link, to the file it
+// points to, so that the file there is replaced and the link itself stays.
+std::string ReplacedFile(const std::string& path) {
+#ifdef _WIN32
+    return path;
+#else
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info;
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        char target[PATH_MAX];
+        ssize_t length = readlink(current.c_str(), target, sizeof target);
+        if (length <= 0 || length >= static_cast<ssize_t>(sizeof target)) return current;
+        std::string next(target, static_cast<size_t>(length));
+        current = next[0] == '/' ? next : FolderOf(current) + next;
+    }
+    return current;
+#endif
+}
+
+// A replaced file keeps its permission bits; a new one gets what the umask leaves.
+void KeepPermissions(int descriptor, const std::string& replaced) {
+#ifndef _WIN32
+    struct stat info;
+    if (stat(replaced.c_str(), &info) == 0) fchmod(descriptor, info.st_mode & 07777);
+#else
+    (void)descriptor;
+    (void)replaced;
+#endif
+}
+
 }  // namespace
 
 bool OpenSafeOutput(const std::string& finalPath, SafeOutput* output, std::string* error) {
     WatchInterrupts();
-    std::string stem = FolderOf(finalPath) + "." + FileNameOf(finalPath) + ".";
+    std::string replaced = ReplacedFile(finalPath);
+    std::string stem = FolderOf(replaced) + "." + FileNameOf(replaced) + ".";
     if (stem.size() + 32 > sizeof g_pendingTemp) {
         *error = finalPath + ": cannot write: " + ErrorText(ENAMETOOLONG);
         return false;
@@ -102,6 +135,7 @@ bool OpenSafeOutput(const std::string& finalPath, SafeOutput* output, std::strin
         return false;
     }
     std::memcpy(g_pendingTemp, temp.c_str(), temp.size() + 1);
+    KeepPermissions(descriptor, replaced);
 #ifdef _WIN32
     FILE* file = _fdopen(descriptor, "wb");
 #else
@@ -120,6 +154,7 @@ bool OpenSafeOutput(const std::string& finalPath, SafeOutput* output, std::strin
         return false;
     }
     output->finalPath = finalPath;
+    output->replacedPath = replaced;
     output->tempPath = temp;
     output->file = file;
     return true;
@@ -133,7 +168,7 @@ bool CommitSafeOutput(SafeOutput* output, std::string* error) {
         cause = errno;
     }
     output->file = nullptr;
-    if (!failed && !ReplaceFile(output->tempPath, output->finalPath)) {
+    if (!failed && !ReplaceFile(output->tempPath, output->replacedPath)) {
         failed = true;
         cause = errno;
 #ifdef _WIN32

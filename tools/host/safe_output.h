@@ -3,14 +3,16 @@
 // The bytes go to a new temporary file in the output's own folder (so the final rename stays on
 // one file system) and the temporary file is renamed over the output only after everything was
 // written and closed without error. On any failure, and on an interrupt, the temporary file is
-// removed: a reader never sees a partial or empty output.
+// removed: a reader never sees a partial or empty output. A replaced file keeps its permission
+// bits, and an output that is a symbolic link is replaced where the link points (the link stays).
 #pragma once
 
 #include <cstdio>
 #include <string>
 
 struct SafeOutput {
-    std::string finalPath;
+    std::string finalPath;     // as given, for messages
+    std::string replacedPath;  // where the rename goes: finalPath with its links followed
     std::string tempPath;
     FILE* file = nullptr;
 };

@@ -1,6 +1,7 @@
 // settings_command_test.cpp: the settings command reads and writes the 16-byte file itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "host_process.h"
@@ -79,6 +80,66 @@ TEST(SettingsCommandTest, AValueOutOfBoundsLeavesTheFileAsItWas) {
     HostResult result = Settings(temp.path(), {"--tone", "5", "--width", "101"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(ReadFileBytes(temp.path() + "tavrel.dat"), stored);
+}
+
+// A file the options dialog could not have written is named in one warning by both commands;
+// apply still runs with it, as the module would, unless --strict-settings refuses it.
+TEST(SettingsCommandTest, AFileTheDialogWouldNeverWriteIsWarnedAbout) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* warning;  // "" for none
+    };
+    const Case cases[] = {
+        {"ThreeBytes",
+         {'a', 'b', 'c'},
+         "3 bytes long, not 16; width 6513249 (the options dialog "
+         "keeps 1 to 100); height 0 (the options dialog keeps 1 to "
+         "100); the module takes these as they are\n"},
+        {"SeventeenBytes",
+         {12, 0, 0, 0, 12, 0, 0, 0, 50, 0, 0, 0, 1, 0, 0, 0, 7},
+         "17 bytes long, not 16; the module"},
+        {"OutOfBounds",
+         {1, 0, 0, 0, 100, 0, 0, 0, 0x65, 0, 0, 0, 0xF5, 0x3C, 0x9B, 0xBC},
+         "tone 101 (the options dialog keeps 0 to 100); blur -1130677003 (the options dialog "
+         "keeps 0 to 10); the module"},
+        {"AtTheBounds", {1, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        TempFolder temp;
+        std::string file = temp.path() + "tavrel.dat";
+        WriteFileBytes(file, c.file);
+        std::string expected = *c.warning ? "button-host: warning: " + file + ": " + c.warning : "";
+        HostResult shown = Settings(temp.path());
+        EXPECT_EQ(shown.exitCode, 0) << c.name;
+        EXPECT_EQ(shown.err.substr(0, expected.size()), expected) << c.name;
+        if (expected.empty()) {
+            EXPECT_EQ(shown.err, "") << c.name;
+        }
+        EXPECT_EQ(std::count(shown.err.begin(), shown.err.end(), '\n'), *c.warning ? 1 : 0)
+            << c.name << shown.err;
+
+        std::string in = temp.path() + "in.pgm";
+        std::string pgm = "P5 2 2 255\n....";
+        WriteFileBytes(in, Bytes(pgm.begin(), pgm.end()));
+        std::vector<std::string> apply = {
+            "apply",      in,          "-o",       temp.path() + "out.pgm",
+            "--settings", temp.path(), "--module", BinFolder() + "fake_filter.so"};
+        HostResult applied = RunHost(apply);
+        EXPECT_EQ(applied.exitCode, 0) << c.name << applied.err;
+        EXPECT_EQ(applied.err.substr(0, expected.size()), expected) << c.name;
+        EXPECT_TRUE(FileExists(temp.path() + "out.pgm")) << c.name;
+
+        apply[3] = temp.path() + "strict.pgm";
+        apply.push_back("--strict-settings");
+        HostResult strict = RunHost(apply);
+        EXPECT_EQ(strict.exitCode, *c.warning ? 2 : 0) << c.name << strict.err;
+        EXPECT_EQ(strict.err.find("refused (--strict-settings)") != std::string::npos,
+                  *c.warning != 0)
+            << c.name << strict.err;
+        EXPECT_EQ(FileExists(temp.path() + "strict.pgm"), !*c.warning) << c.name;
+        EXPECT_EQ(ReadFileBytes(file), c.file) << c.name;
+    }
 }
 
 TEST(SettingsCommandTest, AFolderThatCannotBeMadeFailsNamingIt) {

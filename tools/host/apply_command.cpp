@@ -143,6 +143,14 @@ int RunApplyCommand(const CommandLine& line) {
     if (!PlanJobs(line, &jobs, &error)) return ReportUsage(error);
     std::string folder;
     if (!ResolveSettingsFolder(line.settingsDir, &folder, &error)) return ReportUsage(error);
+    // Other hosts may have written the file, so the module runs with it as it is unless told not
+    // to; either way the user hears about it.
+    std::string odd = OddSettingsText(folder);
+    if (!odd.empty() && line.strictSettings) {
+        ReportError(odd + "; refused (--strict-settings)");
+        return kExitUsage;
+    }
+    if (!odd.empty()) ReportError("warning: " + odd + "; the module takes these as they are");
 
     HostModule module;
     std::string modulePath = line.modulePath.empty() ? DefaultModulePath() : line.modulePath;

@@ -19,6 +19,7 @@ enum Option {
     kForce,
     kQuality,
     kKeepOrientation,
+    kStrictSettings,
     kWidthOption,
     kHeightOption,
     kToneOption,
@@ -50,6 +51,7 @@ const OptionEntry kOptions[] = {
     {"force", 0, false, kOnApply, kForce},
     {"quality", 0, true, kOnApply, kQuality},
     {"keep-orientation", 0, false, kOnApply, kKeepOrientation},
+    {"strict-settings", 0, false, kOnApply, kStrictSettings},
     {"width", 0, true, kOnSettings, kWidthOption},
     {"height", 0, true, kOnSettings, kHeightOption},
     {"tone", 0, true, kOnSettings, kToneOption},
@@ -144,6 +146,9 @@ bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine*
             break;
         case kKeepOrientation:
             line->keepOrientation = true;
+            break;
+        case kStrictSettings:
+            line->strictSettings = true;
             break;
         case kQuality:
             return BoundedValue("quality", value, 1, 100, &line->quality, error);
@@ -259,7 +264,7 @@ const char* HelpText() {
             "  title [--module PATH]\n"
             "      Prints the module's title.\n"
             "  apply INPUT... (-o OUTPUT | --out-dir DIR) [--settings DIR] [--module PATH]\n"
-            "        [--quality N] [--keep-orientation] [-q] [--force]\n"
+            "        [--quality N] [--keep-orientation] [--strict-settings] [-q] [--force]\n"
             "      Bevels each input with the settings in force. One input takes -o OUTPUT;\n"
             "      several take --out-dir DIR (created when missing), where each output keeps\n"
             "      its input's file name. Reads PNG, JPEG, TIFF, WebP, BMP, TGA, GIF (first\n"
@@ -270,7 +275,10 @@ const char* HelpText() {
             "      Pictures are turned upright by their EXIF orientation first.\n"
             "      --quality N  JPEG and WebP quality, 1 to 100 (default 90; WebP 100 lossless)\n"
             "      --keep-orientation  bevel the stored pixels and keep the orientation tag\n"
-            "      --force      replace outputs that exist\n"
+            "      --force      replace outputs that exist (keeping their permissions; a\n"
+            "                   symbolic link is written through to its file)\n"
+            "      --strict-settings  refuse (exit 2) a settings file the options dialog\n"
+            "                   could not have written, instead of warning and running\n"
             "      -q           no progress bar and no notes\n"
             "  settings [--width N] [--height N] [--tone N] [--blur N] [--settings DIR]\n"
             "      Without values prints the settings in force; with values writes them,\n"

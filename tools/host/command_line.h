@@ -20,6 +20,7 @@ struct CommandLine {
     bool force = false;            // --force
     int quality = 90;              // --quality, JPEG and WebP
     bool keepOrientation = false;  // --keep-orientation
+    bool strictSettings = false;   // --strict-settings
     bool valueGiven[4] = {};       // --width, --height, --tone, --blur
     int value[4] = {};
 };

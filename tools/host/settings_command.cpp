@@ -35,6 +35,8 @@ int RunSettingsCommand(const CommandLine& line) {
         }
         found = true;
     }
+    std::string odd = OddSettingsText(folder);
+    if (!odd.empty()) ReportError("warning: " + odd + "; the module takes these as they are");
     PrintSettings(folder, values, found);
     return kExitDone;
 }

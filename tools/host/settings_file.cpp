@@ -76,6 +76,30 @@ SettingsValues ReadSettingsFile(const std::string& folder, bool* found) {
     return values;
 }
 
+std::string OddSettingsText(const std::string& folder) {
+    std::string path = folder + kSettingsFileName;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return "";
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    std::fclose(file);
+    std::string odd;
+    if (length != kSettingsFileBytes) {
+        odd = std::to_string(length) + " bytes long, not " + std::to_string(kSettingsFileBytes);
+    }
+    bool found = false;
+    SettingsValues values = ReadSettingsFile(folder, &found);
+    for (int i = 0; i < 4; ++i) {
+        const SettingBound& bound = kSettingBounds[i];
+        if (values.value[i] >= bound.low && values.value[i] <= bound.high) continue;
+        odd += std::string(odd.empty() ? "" : "; ") + bound.name + " " +
+               std::to_string(values.value[i]) + " (the options dialog keeps " +
+               std::to_string(bound.low) + " to " + std::to_string(bound.high) + ")";
+    }
+    if (odd.empty()) return "";
+    return path + ": " + odd;
+}
+
 bool WriteSettingsFile(const std::string& folder, const SettingsValues& values,
                        std::string* error) {
     if (!MakeFolders(folder, error)) return false;

@@ -34,6 +34,11 @@ bool ResolveSettingsFolder(const std::string& given, std::string* folder, std::s
 // short file, or the defaults when there is no file. *found tells which.
 SettingsValues ReadSettingsFile(const std::string& folder, bool* found);
 
+// What is odd about the settings file, for a warning: the file's path, then its length when it is
+// not kSettingsFileBytes and each value outside the options dialog's bounds, as the module will
+// take it. "" when there is no file or the dialog could have written it.
+std::string OddSettingsText(const std::string& folder);
+
 // Creates the folder when missing and writes the whole file through a temporary file. false with a
 // message naming the file.
 bool WriteSettingsFile(const std::string& folder, const SettingsValues& values, std::string* error);

@@ -61,8 +61,9 @@ function(button_add_module NAME RC_FILE)
         target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src)
         set(map ${PROJECT_SOURCE_DIR}/res/button.map)
         target_link_options(${NAME} PRIVATE -Wl,--version-script=${map})
+        # The platform library lies beside the module, in the build and where it is installed.
         set_target_properties(${NAME} PROPERTIES LINK_DEPENDS ${map} BUILD_RPATH "$ORIGIN"
-                              CXX_VISIBILITY_PRESET hidden)
+                              INSTALL_RPATH "$ORIGIN" CXX_VISIBILITY_PRESET hidden)
     endif()
     set_target_properties(${NAME} PROPERTIES PREFIX "" OUTPUT_NAME ${NAME})
 endfunction()

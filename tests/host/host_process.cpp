@@ -31,13 +31,13 @@ void ChildSetup(const HostRun& run, int outFd, int errFd) {
         }
     }
     if (!run.folder.empty() && chdir(run.folder.c_str()) != 0) _exit(126);
-    std::string program = BinFolder() + "button-host";
+    std::string program = run.program.empty() ? BinFolder() + "button-host" : run.program;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : run.args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execvp(program.c_str(), argv.data());
     _exit(127);
 }
 

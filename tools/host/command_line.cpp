@@ -301,7 +301,8 @@ const char* HelpText() {
 #else
         "button.so"
 #endif
-        " beside this program\n"
+        " beside this program,\n"
+        "                  else in ../lib/button/ from its folder\n"
         "  --help, --version\n"
         "\n"
         "Exit status: 0 when every file was done, 1 when a file failed, 2 for a usage error.\n";

@@ -39,10 +39,16 @@ std::string LastErrorText() {
 
 std::string DefaultModulePath() {
 #ifdef _WIN32
-    return ProgramFolder() + "button.dll";
+    const char* name = "button.dll";
 #else
-    return ProgramFolder() + "button.so";
+    const char* name = "button.so";
 #endif
+    // Beside the program in a build folder; in lib/button/ beside bin/ where it is installed.
+    std::string beside = ProgramFolder() + name;
+    std::string installed =
+        ProgramFolder() + ".." + kSeparator + "lib" + kSeparator + "button" + kSeparator + name;
+    if (!PathExists(beside) && PathExists(installed)) return installed;
+    return beside;
 }
 
 bool LoadHostModule(const std::string& path, HostModule* module, std::string* error) {

@@ -15,7 +15,8 @@ struct HostModule {
     decltype(&FilterOption) options = nullptr;
 };
 
-// button.dll or button.so in this program's folder.
+// button.dll or button.so in this program's folder, else in ../lib/button/ from it (an installed
+// copy); the first when neither exists, so that the message names it.
 std::string DefaultModulePath();
 
 // Loads the module and finds its three exports. false with a message naming the path.

@@ -18,11 +18,34 @@ std::string BinFolder() {
 
 namespace {
 
+// The child's standard input: the run's bytes through a pipe, fed by a process of its own so that
+// a large input never waits on the child's output, or /dev/null.
+int InputFd(const HostRun& run) {
+    if (run.input.empty()) return open("/dev/null", 0);
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    if (fork() == 0) {
+        // Holding none of the child's output descriptors, it never delays their end.
+        for (int fd = 0; fd < 256; ++fd) {
+            if (fd != fds[1]) close(fd);
+        }
+        size_t done = 0;
+        while (done < run.input.size()) {
+            ssize_t n = write(fds[1], run.input.data() + done, run.input.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    return fds[0];
+}
+
 void ChildSetup(const HostRun& run, int outFd, int errFd) {
     dup2(outFd, 1);
     dup2(errFd, 2);
-    int nullFd = open("/dev/null", 0);
-    if (nullFd >= 0) dup2(nullFd, 0);
+    int inFd = InputFd(run);
+    if (inFd >= 0) dup2(inFd, 0);
     for (const EnvSetting& setting : run.env) {
         if (setting.unset) {
             unsetenv(setting.name.c_str());

@@ -3,6 +3,8 @@
 // Everything that can be refused from the command line alone is refused before any file is
 // touched. Then each file is read, bevelled and written on its own: a file that fails is reported
 // by name and the others are still done.
+#include <cerrno>
+#include <cstdio>
 #include <new>
 #include <set>
 
@@ -17,6 +19,7 @@
 #include "progress.h"
 #include "safe_output.h"
 #include "settings_file.h"
+#include "standard_streams.h"
 
 namespace {
 
@@ -43,13 +46,39 @@ bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* erro
         *error = "-o takes one input; for several inputs use --out-dir DIR";
         return false;
     }
+    OutputFormat named = FormatOfPath("." + line.format);
+    if (!line.format.empty() && named == OutputFormat::kUnknown) {
+        *error = "--format " + line.format + ": unknown (known: " + OutputExtensionList() + ")";
+        return false;
+    }
+    if (IsStandardStream(line.output) && line.format.empty()) {
+        *error = "-o - needs --format EXT, the format of standard output";
+        return false;
+    }
+    bool readsInput = false;
+    for (const std::string& input : line.inputs)
+        readsInput = readsInput || IsStandardStream(input);
+    if (!line.format.empty() && !IsStandardStream(line.output) && !readsInput) {
+        *error =
+            "--format names the format of -o - or of an input - in a batch; other outputs "
+            "take theirs from their extension";
+        return false;
+    }
     std::set<std::string> outputs;
+    int fromInput = 0;
     for (const std::string& input : line.inputs) {
+        if (IsStandardStream(input) && ++fromInput > 1) {
+            *error = "standard input (-) can be read only once";
+            return false;
+        }
         Job job;
         job.input = input;
-        job.output = line.output.empty() ? WithTrailingSeparator(line.outDir) + FileNameOf(input)
-                                         : line.output;
-        job.format = FormatOfPath(job.output);
+        // A picture from standard input has no name of its own to keep in the output folder.
+        std::string name = IsStandardStream(input)
+                               ? "stdin." + (line.format.empty() ? std::string("png") : line.format)
+                               : FileNameOf(input);
+        job.output = line.output.empty() ? WithTrailingSeparator(line.outDir) + name : line.output;
+        job.format = IsStandardStream(job.output) ? named : FormatOfPath(job.output);
         if (FileNameOf(job.output).empty()) {
             *error = "output " + job.output + " names no file";
             return false;
@@ -68,9 +97,63 @@ bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* erro
     return true;
 }
 
+bool WriteFile(const Image& image, const Job& job, int quality) {
+    std::string error;
+    SafeOutput output;
+    if (!OpenSafeOutput(job.output, &output, &error)) {
+        ReportError(error);
+        return false;
+    }
+    if (!WriteImage(image, job.format, quality, output.file, &error)) {
+        DiscardSafeOutput(&output);
+        ReportError(job.output + ": " + error);
+        return false;
+    }
+    if (!CommitSafeOutput(&output, &error)) {
+        ReportError(error);
+        return false;
+    }
+    return true;
+}
+
+// The picture is encoded whole into an anonymous temporary file first and copied out only when
+// that succeeded, so that a failed picture puts no bytes at all on standard output.
+bool WriteStandardOutput(const Image& image, OutputFormat format, int quality) {
+    std::string error;
+    FILE* spool = std::tmpfile();
+    FILE* out = BinaryStandardOutput();
+    if (spool == nullptr) {
+        if (!WriteImage(image, format, quality, out, &error)) {
+            ReportError("standard output: " + error);
+            return false;
+        }
+    } else {
+        bool encoded = WriteImage(image, format, quality, spool, &error);
+        if (encoded) {
+            std::rewind(spool);
+            char buffer[1 << 16];
+            size_t count;
+            while ((count = std::fread(buffer, 1, sizeof buffer, spool)) > 0) {
+                if (std::fwrite(buffer, 1, count, out) != count) break;
+            }
+        }
+        std::fclose(spool);
+        if (!encoded) {
+            ReportError("standard output: " + error);
+            return false;
+        }
+    }
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        ReportError("standard output: cannot write: " + ErrorText(errno));
+        return false;
+    }
+    return true;
+}
+
 bool ApplyOne(const CommandLine& line, const HostModule& module, const std::string& folder,
               const Job& job, Progress* progress) {
-    if (!line.force && PathExists(job.output)) {
+    bool toOutput = IsStandardStream(job.output);
+    if (!toOutput && !line.force && PathExists(job.output)) {
         ReportError(job.output + ": exists; pass --force to replace it");
         return false;
     }
@@ -79,8 +162,8 @@ bool ApplyOne(const CommandLine& line, const HostModule& module, const std::stri
     int width = 0, height = 0;
     if (ReadImageSize(job.input, &width, &height) && !FitsModule(width, height) &&
         !FitsModule(height, width)) {
-        ReportError(job.input + ": too large for the filter (" + std::to_string(width) + " x " +
-                    std::to_string(height) + " pixels)");
+        ReportError(StreamName(job.input) + ": too large for the filter (" + std::to_string(width) +
+                    " x " + std::to_string(height) + " pixels)");
         return false;
     }
     std::string error;
@@ -93,31 +176,19 @@ bool ApplyOne(const CommandLine& line, const HostModule& module, const std::stri
     bool done = RunFilter(module, folder, &image, progress, &error);
     ClearProgress(progress);
     if (!done) {
-        ReportError(job.input + ": " + error);
-        FreeImage(&image);
-        return false;
-    }
-    SafeOutput output;
-    if (!OpenSafeOutput(job.output, &output, &error)) {
-        ReportError(error);
-        FreeImage(&image);
-        return false;
-    }
-    if (!WriteImage(image, job.format, line.quality, output.file, &error)) {
-        DiscardSafeOutput(&output);
-        ReportError(job.output + ": " + error);
+        ReportError(StreamName(job.input) + ": " + error);
         FreeImage(&image);
         return false;
     }
     bool alphaDropped =
         (image.channels == 2 || image.channels == 4) && !FormatHoldsAlpha(job.format);
+    bool written = toOutput ? WriteStandardOutput(image, job.format, line.quality)
+                            : WriteFile(image, job, line.quality);
     FreeImage(&image);
-    if (!CommitSafeOutput(&output, &error)) {
-        ReportError(error);
-        return false;
-    }
+    if (!written) return false;
     if (alphaDropped && !line.quiet) {
-        ReportError("note: " + job.output + " has no alpha channel; the picture's was left out");
+        ReportError("note: " + StreamName(job.output, true) +
+                    " has no alpha channel; the picture's was left out");
     }
     return true;
 }
@@ -130,7 +201,7 @@ bool ApplyOneWhole(const CommandLine& line, const HostModule& module, const std:
         return ApplyOne(line, module, folder, job, progress);
     } catch (const std::bad_alloc&) {
         ClearProgress(progress);
-        ReportError(job.input + ": memory short");
+        ReportError(StreamName(job.input) + ": memory short");
         return false;
     }
 }

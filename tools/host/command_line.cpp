@@ -13,6 +13,7 @@ namespace {
 enum Option {
     kOutput,
     kOutDir,
+    kFormat,
     kSettingsDir,
     kModule,
     kQuiet,
@@ -45,6 +46,7 @@ struct OptionEntry {
 const OptionEntry kOptions[] = {
     {"output", 'o', true, kOnApply, kOutput},
     {"out-dir", 0, true, kOnApply, kOutDir},
+    {"format", 0, true, kOnApply, kFormat},
     {"settings", 0, true, kOnApply | kOnSettings | kOnOptions, kSettingsDir},
     {"module", 0, true, kOnTitle | kOnApply | kOnOptions, kModule},
     {"quiet", 'q', false, kOnApply, kQuiet},
@@ -132,6 +134,10 @@ bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine*
         case kOutDir:
             line->outDir = value;
             break;
+        case kFormat:
+            // "png" or ".png" alike.
+            line->format = !value.empty() && value[0] == '.' ? value.substr(1) : value;
+            break;
         case kSettingsDir:
             line->settingsDir = value;
             break;
@@ -167,7 +173,7 @@ bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine*
         }
     }
     if ((entry.option == kOutput || entry.option == kOutDir || entry.option == kSettingsDir ||
-         entry.option == kModule) &&
+         entry.option == kModule || entry.option == kFormat) &&
         value.empty()) {
         *error = std::string("--") + entry.longName + " needs a value";
         return false;
@@ -263,8 +269,9 @@ const char* HelpText() {
             "Commands:\n"
             "  title [--module PATH]\n"
             "      Prints the module's title.\n"
-            "  apply INPUT... (-o OUTPUT | --out-dir DIR) [--settings DIR] [--module PATH]\n"
-            "        [--quality N] [--keep-orientation] [--strict-settings] [-q] [--force]\n"
+            "  apply INPUT... (-o OUTPUT | --out-dir DIR) [--format EXT] [--settings DIR]\n"
+            "        [--module PATH] [--quality N] [--keep-orientation] [--strict-settings] [-q]\n"
+            "        [--force]\n"
             "      Bevels each input with the settings in force. One input takes -o OUTPUT;\n"
             "      several take --out-dir DIR (created when missing), where each output keeps\n"
             "      its input's file name. Reads PNG, JPEG, TIFF, WebP, BMP, TGA, GIF (first\n"
@@ -273,6 +280,9 @@ const char* HelpText() {
             "      the format holds it; 16 bits stay 16 where the format holds them; the colour\n"
             "      profile, EXIF, XMP, resolution and comments go along where it holds them.\n"
             "      Pictures are turned upright by their EXIF orientation first.\n"
+            "      An input of - is read from standard input; -o - writes standard output in\n"
+            "      the format --format EXT names (required there). In a batch, - is written\n"
+            "      as stdin.EXT (png without --format).\n"
             "      --quality N  JPEG and WebP quality, 1 to 100 (default 90; WebP 100 lossless)\n"
             "      --keep-orientation  bevel the stored pixels and keep the orientation tag\n"
             "      --force      replace outputs that exist (keeping their permissions; a\n"

@@ -14,6 +14,7 @@ struct CommandLine {
     std::vector<std::string> inputs;
     std::string output;            // -o
     std::string outDir;            // --out-dir
+    std::string format;            // --format, the extension of an output without a file name
     std::string settingsDir;       // --settings
     std::string modulePath;        // --module
     bool quiet = false;            // -q

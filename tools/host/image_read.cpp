@@ -13,6 +13,7 @@
 #include "file_system.h"
 #include "image.h"
 #include "picture_codec.h"
+#include "standard_streams.h"
 
 namespace {
 
@@ -80,33 +81,50 @@ bool Decode(PictureFormat format, const Samples<unsigned char>& bytes, Image* im
     return false;
 }
 
+// Standard input has no size to learn beforehand: it is read in growing steps until it ends.
+bool ReadStream(FILE* file, Samples<unsigned char>* bytes) {
+    std::size_t step = 1 << 16;
+    for (;;) {
+        std::size_t before = bytes->size();
+        if (!ReadBytes(file, step, bytes)) return false;
+        if (bytes->size() < before + step) return true;
+        if (step < (std::size_t(1) << 26)) step *= 2;
+    }
+}
+
 }  // namespace
 
 bool ReadImage(const std::string& path, Image* image, std::string* error) {
     *image = Image();
-    FILE* file = std::fopen(path.c_str(), "rb");
+    bool fromInput = IsStandardStream(path);
+    std::string name = StreamName(path);
+    FILE* file = fromInput ? BinaryStandardInput() : std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        *error = path + ": cannot open: " + ErrorText(errno);
+        *error = name + ": cannot open: " + ErrorText(errno);
         return false;
     }
-    std::int64_t size = FileSize(file);
+    std::int64_t size = fromInput ? 0 : FileSize(file);
     Samples<unsigned char> bytes;  // left unset before the read fills it
     bool read = false;
     int readError = ENOMEM;
     try {
-        read = size >= 0 && ReadBytes(file, std::size_t(size), &bytes);
+        if (fromInput) {
+            read = ReadStream(file, &bytes);
+        } else {
+            read = size >= 0 && ReadBytes(file, std::size_t(size), &bytes);
+        }
         readError = errno;
     } catch (const std::bad_alloc&) {
     }
-    std::fclose(file);
+    if (!fromInput) std::fclose(file);
     if (!read) {
-        *error = path + ": cannot read: " + ErrorText(readError);
+        *error = name + ": cannot read: " + ErrorText(readError);
         return false;
     }
     std::string fault;
     if (!Decode(SniffFormat(bytes.data(), bytes.size()), bytes, image, &fault)) {
         *image = Image();
-        *error = path + ": " + fault;
+        *error = name + ": " + fault;
         return false;
     }
     Metadata& meta = image->metadata;
@@ -115,6 +133,7 @@ bool ReadImage(const std::string& path, Image* image, std::string* error) {
 }
 
 bool ReadImageSize(const std::string& path, int* width, int* height) {
+    if (IsStandardStream(path)) return false;  // a pipe is read once, by ReadImage
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
     std::vector<unsigned char> bytes;

@@ -432,4 +432,72 @@ TEST(ProgressTest, DrawnOnATerminalOnlyAndNotWithQuiet) {
     }
 }
 
+// The line is redrawn in place and never reaches the terminal's last column, so it never wraps;
+// it is cleared at the end, and one summary line says what was written. Without a terminal a run
+// that succeeds says nothing.
+TEST(ProgressTest, FitsTheTerminalAndEndsInOneSummaryLine) {
+    TempFolder temp;
+    std::vector<std::string> inputs;
+    for (const char* name :
+         {"first.ppm", "a-rather-long-name-of-a-picture-file-indeed.ppm", "third.ppm"}) {
+        WritePicture(temp.path() + name, MakePicture(60, 300, 3), FileKind::kPpm);
+        inputs.push_back(temp.path() + name);
+    }
+    struct Case {
+        std::vector<std::string> args;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {{inputs[0], "-o", temp.path() + "one.ppm"}, "bevelled 1 picture into "},
+        {{inputs[0], inputs[1], inputs[2], "--out-dir", temp.path() + "framed"},
+         "bevelled 3 pictures into "},
+    };
+    for (int columns : {40, 200}) {
+        for (const Case& c : cases) {
+            HostRun run;
+            run.args = {"apply", "--force", "--settings", temp.path(), "--module", FakeModule()};
+            run.args.insert(run.args.end(), c.args.begin(), c.args.end());
+            run.terminal = true;
+            run.columns = columns;
+            HostResult result = RunHost(run);
+            ASSERT_EQ(result.exitCode, 0) << Describe(run, result);
+            // A terminal's output turns each line feed into a carriage return and a line feed.
+            std::vector<std::string> pieces(1);
+            for (char ch : result.err) {
+                if (ch == '\r' || ch == '\n') {
+                    pieces.emplace_back();
+                } else {
+                    pieces.back() += ch;
+                }
+            }
+            // The summary, a line like any message, is the last thing said.
+            size_t summaryAt = result.err.find(c.summary);
+            ASSERT_NE(summaryAt, std::string::npos) << result.err;
+            std::string summary = result.err.substr(summaryAt);
+            EXPECT_EQ(summary.find('\r'), summary.size() - 2) << summary;
+            EXPECT_EQ(summary.substr(summary.size() - 4), " s\r\n") << summary;
+            size_t drawn = 0;
+            for (const std::string& piece : pieces) {
+                if (piece.rfind(c.summary, 0) == 0) continue;
+                EXPECT_LT(piece.size(), size_t(columns)) << columns << ": " << piece;
+                if (piece.find('%') != std::string::npos) ++drawn;
+            }
+            EXPECT_GT(drawn, 2u) << result.err;
+            // Between the last drawing and the summary: blanks over the whole of that drawing.
+            size_t lastDrawn = result.err.rfind('%');
+            size_t lineStart = result.err.rfind('\r', lastDrawn);
+            std::string between = result.err.substr(lastDrawn + 1, summaryAt - lastDrawn - 1);
+            EXPECT_EQ(between.find_first_not_of(" \r"), std::string::npos) << between;
+            EXPECT_GE(size_t(std::count(between.begin(), between.end(), ' ')),
+                      lastDrawn + 1 - lineStart - 1)
+                << "the line is cleared before the summary";
+
+            run.terminal = false;
+            HostResult plain = RunHost(run);
+            EXPECT_EQ(plain.exitCode, 0);
+            EXPECT_EQ(plain.err, "") << columns;
+        }
+    }
+}
+
 }  // namespace

@@ -97,7 +97,10 @@ HostResult RunHost(const HostRun& run) {
     if (pipe(outPipe) != 0) return result;
     int childErr = -1, parentErr = -1;
     if (run.terminal) {
-        if (openpty(&parentErr, &childErr, nullptr, nullptr, nullptr) != 0) return result;
+        winsize size = {};
+        size.ws_row = 24;
+        size.ws_col = static_cast<unsigned short>(run.columns);
+        if (openpty(&parentErr, &childErr, nullptr, nullptr, &size) != 0) return result;
     } else {
         if (pipe(errPipe) != 0) return result;
         parentErr = errPipe[0];

@@ -21,6 +21,7 @@ struct HostRun {
     std::vector<EnvSetting> env;    // changes to this process's environment
     std::string folder;             // working folder; "" keeps this one
     bool terminal = false;          // standard error on a pseudo-terminal instead of a pipe
+    int columns = 80;               // the pseudo-terminal's width
     std::string input;              // standard input, through a pipe; empty: /dev/null
     std::string program;            // "" runs the built button-host; a bare name goes by PATH
 };

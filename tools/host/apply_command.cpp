@@ -173,8 +173,8 @@ bool ApplyOne(const CommandLine& line, const HostModule& module, const std::stri
         return false;
     }
     if (!line.keepOrientation) TurnUpright(&image);
+    ShowStep(progress, ProgressStep::kFilter);
     bool done = RunFilter(module, folder, &image, progress, &error);
-    ClearProgress(progress);
     if (!done) {
         ReportError(StreamName(job.input) + ": " + error);
         FreeImage(&image);
@@ -182,6 +182,7 @@ bool ApplyOne(const CommandLine& line, const HostModule& module, const std::stri
     }
     bool alphaDropped =
         (image.channels == 2 || image.channels == 4) && !FormatHoldsAlpha(job.format);
+    ShowStep(progress, ProgressStep::kWrite);
     bool written = toOutput ? WriteStandardOutput(image, job.format, line.quality)
                             : WriteFile(image, job, line.quality);
     FreeImage(&image);
@@ -200,7 +201,6 @@ bool ApplyOneWhole(const CommandLine& line, const HostModule& module, const std:
     try {
         return ApplyOne(line, module, folder, job, progress);
     } catch (const std::bad_alloc&) {
-        ClearProgress(progress);
         ReportError(StreamName(job.input) + ": memory short");
         return false;
     }
@@ -235,15 +235,17 @@ int RunApplyCommand(const CommandLine& line) {
         return kExitFailed;
     }
     Progress progress;
-    progress.enabled = ProgressWanted(line.quiet);
+    StartProgress(&progress, line.quiet, line.inputs);
     int failed = 0;
     for (size_t i = 0; i < jobs.size(); ++i) {
-        StartFileProgress(&progress, static_cast<int>(i + 1), static_cast<int>(jobs.size()),
-                          FileNameOf(jobs[i].input));
-        if (!ApplyOneWhole(line, module, folder, jobs[i], &progress)) ++failed;
-        ClearProgress(&progress);
+        StartFileProgress(&progress, static_cast<int>(i), jobs[i].input);
+        bool done = ApplyOneWhole(line, module, folder, jobs[i], &progress);
+        if (!done) ++failed;
+        FinishFileProgress(&progress, jobs[i].input, done);
     }
     UnloadHostModule(&module);
+    FinishProgress(&progress, line.outDir.empty() ? StreamName(line.output, true)
+                                                  : WithTrailingSeparator(line.outDir));
     if (failed > 0 && jobs.size() > 1) {
         ReportError(std::to_string(failed) + " of " + std::to_string(jobs.size()) +
                     " files failed");

@@ -1,20 +1,114 @@
-// progress.cpp: the bar, redrawn in place with a carriage return.
+// progress.cpp: the line, its fitting to the terminal, and the summary.
 #include "progress.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+
+#include "file_system.h"
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #define IsTerminal(fd) _isatty(fd)
 #else
+#include <sys/ioctl.h>
 #include <unistd.h>
 #define IsTerminal(fd) isatty(fd)
 #endif
 
 namespace {
 
-constexpr int kBarCells = 30;
-constexpr int kNameColumns = 28;
+// The run whose line is drawn, so that a message can clear it first.
+Progress* g_drawn = nullptr;
+
+// How much of a file's time each step stands for, by what a large picture takes: decoding and
+// encoding weigh more than the filter.
+constexpr double kReadEnd = 0.35;
+constexpr double kFilterEnd = 0.6;
+
+double FileBytes(const std::string& path) {
+    struct stat info;
+    if (path == "-" || stat(path.c_str(), &info) != 0) return 0;
+    return static_cast<double>(info.st_size);
+}
+
+// Columns a text takes: UTF-8 continuation bytes take none.
+int Columns(const std::string& text) {
+    int columns = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) ++columns;
+    }
+    return columns;
+}
+
+// The last characters of a name that fit in columns, with "..." before them when cut.
+std::string Shortened(const std::string& name, int columns) {
+    if (Columns(name) <= columns) return name;
+    if (columns < 4) return "";
+    size_t start = name.size();
+    int kept = 0;
+    while (start > 0 && kept < columns - 3) {
+        --start;
+        if ((static_cast<unsigned char>(name[start]) & 0xC0) != 0x80) ++kept;
+    }
+    return "..." + name.substr(start);
+}
+
+double Fraction(const Progress& p) {
+    double done = p.doneBytes + p.currentShare * p.currentBytes + 0.5 * p.inFlightBytes;
+    if (p.totalBytes > 0) return done / p.totalBytes;
+    if (p.fileCount == 0) return 0;
+    return (p.filesDone + p.currentShare + 0.5 * p.inFlight) / p.fileCount;
+}
+
+// "[2/5] name  writing  [######......]  63%", fitted to width columns.
+std::string LineText(const Progress& p, int width) {
+    int percent = static_cast<int>(100 * Fraction(p));
+    if (percent > 100) percent = 100;
+    if (percent < 0) percent = 0;
+    std::string counts;
+    if (p.fileCount > 1) {
+        counts = "[" + std::to_string(p.filesDone) + "/" + std::to_string(p.fileCount) + "] ";
+    }
+    std::string what = p.name;
+    std::string step = p.step;
+    if (p.inFlight > 0) step = std::to_string(p.inFlight) + " in flight";
+    char tail[8];
+    std::snprintf(tail, sizeof tail, " %3d%%", percent);
+    int fixed = Columns(counts) + (step.empty() ? 0 : Columns(step) + 2) + Columns(tail);
+    // The bar takes what is left after a name of up to 30 columns, 10 to 40 cells; a narrow
+    // terminal shortens the name first, then drops the bar.
+    int room = width - fixed;
+    int nameColumns = std::min(Columns(what), 30);
+    int cells = room - nameColumns - 3;  // " [" and "]"
+    if (cells < 10) {
+        nameColumns = std::max(0, std::min(nameColumns, room - 13));
+        cells = room - nameColumns - 3;
+    }
+    if (cells < 1) cells = 0;
+    cells = std::min(cells, 40);
+    std::string text = counts + Shortened(what, nameColumns);
+    if (!step.empty()) text += (text.empty() ? "" : "  ") + step;
+    if (cells > 0) {
+        int filled = percent * cells / 100;
+        text += " [" + std::string(filled, '#') + std::string(cells - filled, '.') + "]";
+    }
+    text += tail;
+    // The parts are cut to fit above; a terminal too narrow for even those gets what fits.
+    while (Columns(text) > width && !text.empty())
+        text.erase(0, 1);
+    return text;
+}
+
+void Clear(Progress* p) {
+    if (p->shown.empty()) return;
+    std::fprintf(stderr, "\r%*s\r", Columns(p->shown), "");
+    std::fflush(stderr);
+    p->shown.clear();
+}
 
 }  // namespace
 
@@ -22,37 +116,102 @@ bool ProgressWanted(bool quiet) {
     return !quiet && IsTerminal(2);
 }
 
-void StartFileProgress(Progress* progress, int fileIndex, int fileCount, const std::string& name) {
-    progress->fileIndex = fileIndex;
-    progress->fileCount = fileCount;
-    progress->name = name.size() > kNameColumns ? "..." + name.substr(name.size() - 25) : name;
-    progress->shownPercent = -1;
-    ShowRowProgress(progress, 0, 1);
+int TerminalColumns() {
+#ifdef _WIN32
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) {
+        return info.srWindow.Right - info.srWindow.Left + 1;
+    }
+#else
+    winsize size;
+    if (ioctl(2, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+#endif
+    const char* columns = std::getenv("COLUMNS");
+    int value = columns != nullptr ? std::atoi(columns) : 0;
+    return value > 0 ? value : 80;
+}
+
+void StartProgress(Progress* progress, bool quiet, const std::vector<std::string>& inputs) {
+    progress->enabled = ProgressWanted(quiet);
+    progress->columns = progress->enabled ? TerminalColumns() : 80;
+    progress->fileCount = static_cast<int>(inputs.size());
+    progress->totalBytes = 0;
+    for (const std::string& input : inputs)
+        progress->totalBytes += FileBytes(input);
+    progress->start = std::chrono::steady_clock::now();
+    if (progress->enabled) g_drawn = progress;
+}
+
+void StartFileProgress(Progress* progress, int /*index*/, const std::string& input) {
+    progress->name = input == "-" ? "standard input" : FileNameOf(input);
+    progress->currentBytes = FileBytes(input);
+    progress->currentShare = 0;
+    ShowStep(progress, ProgressStep::kRead);
+}
+
+void ShowStep(Progress* progress, ProgressStep step) {
+    switch (step) {
+        case ProgressStep::kRead:
+            progress->step = "reading";
+            progress->currentShare = 0;
+            break;
+        case ProgressStep::kFilter:
+            progress->step = "bevelling";
+            progress->currentShare = kReadEnd;
+            break;
+        case ProgressStep::kWrite:
+            progress->step = "writing";
+            progress->currentShare = kFilterEnd;
+            break;
+    }
+    DrawProgress(progress);
 }
 
 void ShowRowProgress(Progress* progress, int rowsDone, int rowCount) {
     if (!progress->enabled || rowCount <= 0) return;
-    int percent = static_cast<int>(100LL * rowsDone / rowCount);
-    if (percent == progress->shownPercent) return;
-    progress->shownPercent = percent;
-    char bar[kBarCells + 1];
-    int filled = percent * kBarCells / 100;
-    for (int i = 0; i < kBarCells; ++i)
-        bar[i] = i < filled ? '#' : '.';
-    bar[kBarCells] = 0;
-    if (progress->fileCount > 1) {
-        std::fprintf(stderr, "\r[%d/%d] %-*s [%s] %3d%%", progress->fileIndex, progress->fileCount,
-                     kNameColumns, progress->name.c_str(), bar, percent);
-    } else {
-        std::fprintf(stderr, "\r%-*s [%s] %3d%%", kNameColumns, progress->name.c_str(), bar,
-                     percent);
-    }
-    std::fflush(stderr);
+    progress->step = "bevelling";
+    progress->currentShare = kReadEnd + (kFilterEnd - kReadEnd) * rowsDone / rowCount;
+    DrawProgress(progress);
 }
 
-void ClearProgress(Progress* progress) {
-    if (!progress->enabled || progress->shownPercent < 0) return;
-    std::fprintf(stderr, "\r%*s\r", kBarCells + kNameColumns + 20, "");
+void FinishFileProgress(Progress* progress, const std::string& input, bool done) {
+    progress->doneBytes += FileBytes(input);
+    progress->currentBytes = 0;
+    progress->currentShare = 0;
+    progress->filesDone += 1;
+    if (!done) progress->failed += 1;
+    progress->name.clear();
+    progress->step = "";
+    DrawProgress(progress);
+}
+
+void DrawProgress(Progress* progress) {
+    if (!progress->enabled) return;
+    std::string text = LineText(*progress, progress->columns - 1);
+    if (text == progress->shown) return;
+    // Written over the old text, then padded where the old was longer.
+    int stale = Columns(progress->shown) - Columns(text);
+    std::fprintf(stderr, "\r%s%*s", text.c_str(), stale > 0 ? stale : 0, "");
+    if (stale > 0) std::fprintf(stderr, "\r%s", text.c_str());
     std::fflush(stderr);
-    progress->shownPercent = -1;
+    progress->shown = text;
+}
+
+void ClearShownProgress() {
+    if (g_drawn != nullptr) Clear(g_drawn);
+}
+
+void FinishProgress(Progress* progress, const std::string& into) {
+    if (!progress->enabled) return;
+    Clear(progress);
+    g_drawn = nullptr;
+    int done = progress->filesDone - progress->failed;
+    if (done == 0) return;
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - progress->start).count();
+    std::string count = std::to_string(done);
+    if (progress->failed > 0) count += " of " + std::to_string(progress->fileCount);
+    std::string what = done == 1 && progress->failed == 0 ? " picture" : " pictures";
+    std::fprintf(stderr, "bevelled %s%s into %s in %.1f s\n", count.c_str(), what.c_str(),
+                 into.c_str(), seconds);
 }

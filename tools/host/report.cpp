@@ -3,8 +3,10 @@
 
 #include "commands.h"
 #include "exit_codes.h"
+#include "progress.h"
 
 void ReportError(const std::string& message) {
+    ClearShownProgress();
     std::fprintf(stderr, "button-host: %s\n", message.c_str());
 }
 

@@ -62,4 +62,22 @@ done
 compare photo.jpg defaults jpg --keep-orientation
 compare photo.jpg defaults webp --quality 100
 compare alpha.png defaults webp --quality 100
+# A parallel batch, its workers started with CreateProcess: the files the native host writes one
+# at a time, and the same message for the broken one.
+mkdir batch
+cp sample.png batch/a.png
+cp photo.jpg batch/b.jpg
+cp noise.ppm batch/c.ppm
+printf 'junk' >batch/d.png
+cp grey.pgm batch/e.pgm
+native_exit=0 windows_exit=0
+"$native" apply batch/* --out-dir n-batch -j 1 --settings defaults -q 2>n-batch.err || native_exit=$?
+"$wine_run" "$windows" apply batch/* --out-dir w-batch -j 3 --settings defaults -q </dev/null \
+    2>w-batch.err || windows_exit=$?
+if [ $native_exit != 1 ] || [ $windows_exit != 1 ] || ! diff -r n-batch w-batch >/dev/null ||
+    ! diff n-batch.err <(tr -d '\r' <w-batch.err) >/dev/null; then
+    echo "host parity: a batch with -j 3 differs between the builds (exit $native_exit and" \
+        "$windows_exit)" >&2
+    status=1
+fi
 exit $status

@@ -121,6 +121,15 @@ HostResult RunHost(const HostRun& run) {
     return result;
 }
 
+int StartHost(const HostRun& run) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int nullFd = open("/dev/null", O_WRONLY);
+        ChildSetup(run, nullFd, nullFd);
+    }
+    return pid;
+}
+
 HostResult RunHost(const std::vector<std::string>& args) {
     HostRun run;
     run.args = args;

@@ -30,6 +30,8 @@ struct HostRun {
 std::string BinFolder();
 
 HostResult RunHost(const HostRun& run);
+// Starts the program with its output thrown away and returns at once: its process id.
+int StartHost(const HostRun& run);
 HostResult RunHost(const std::vector<std::string>& args);
 
 // For failure messages: the command line and what the program printed.

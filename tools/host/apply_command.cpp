@@ -8,6 +8,7 @@
 #include <new>
 #include <set>
 
+#include "apply_job.h"
 #include "commands.h"
 #include "exif_orientation.h"
 #include "exit_codes.h"
@@ -22,12 +23,6 @@
 #include "standard_streams.h"
 
 namespace {
-
-struct Job {
-    std::string input;
-    std::string output;
-    OutputFormat format;
-};
 
 bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* error) {
     if (line.inputs.empty()) {
@@ -194,10 +189,12 @@ bool ApplyOne(const CommandLine& line, const HostModule& module, const std::stri
     return true;
 }
 
+}  // namespace
+
 // ApplyOne, with a shortage of memory anywhere in it (a turn, an encoder's buffers) failing the
 // file alone.
-bool ApplyOneWhole(const CommandLine& line, const HostModule& module, const std::string& folder,
-                   const Job& job, Progress* progress) {
+bool ApplyJob(const CommandLine& line, const HostModule& module, const std::string& folder,
+              const Job& job, Progress* progress) {
     try {
         return ApplyOne(line, module, folder, job, progress);
     } catch (const std::bad_alloc&) {
@@ -206,8 +203,6 @@ bool ApplyOneWhole(const CommandLine& line, const HostModule& module, const std:
     }
 }
 
-}  // namespace
-
 int RunApplyCommand(const CommandLine& line) {
     std::vector<Job> jobs;
     std::string error;
@@ -215,35 +210,44 @@ int RunApplyCommand(const CommandLine& line) {
     std::string folder;
     if (!ResolveSettingsFolder(line.settingsDir, &folder, &error)) return ReportUsage(error);
     // Other hosts may have written the file, so the module runs with it as it is unless told not
-    // to; either way the user hears about it.
-    std::string odd = OddSettingsText(folder);
+    // to; either way the user hears about it (once: a batch's workers leave it to their parent).
+    std::string odd = line.worker ? "" : OddSettingsText(folder);
     if (!odd.empty() && line.strictSettings) {
         ReportError(odd + "; refused (--strict-settings)");
         return kExitUsage;
     }
     if (!odd.empty()) ReportError("warning: " + odd + "; the module takes these as they are");
-
-    HostModule module;
-    std::string modulePath = line.modulePath.empty() ? DefaultModulePath() : line.modulePath;
-    if (!LoadHostModule(modulePath, &module, &error)) {
-        ReportError(error);
-        return kExitFailed;
-    }
     if (!line.outDir.empty() && !MakeFolders(line.outDir, &error)) {
         ReportError(error);
-        UnloadHostModule(&module);
         return kExitFailed;
     }
-    Progress progress;
-    StartProgress(&progress, line.quiet, line.inputs);
+
     int failed = 0;
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        StartFileProgress(&progress, static_cast<int>(i), jobs[i].input);
-        bool done = ApplyOneWhole(line, module, folder, jobs[i], &progress);
-        if (!done) ++failed;
-        FinishFileProgress(&progress, jobs[i].input, done);
+    Progress progress;
+    if (!line.worker) StartProgress(&progress, line.quiet, line.inputs);
+    int workers = WorkerCount(line, jobs);
+    if (workers > 1) {
+        failed = RunParallelBatch(line, jobs, workers, &progress);
+    } else {
+        HostModule module;
+        std::string modulePath = line.modulePath.empty() ? DefaultModulePath() : line.modulePath;
+        if (!LoadHostModule(modulePath, &module, &error)) {
+            ReportError(error);
+            return kExitFailed;
+        }
+        if (line.worker) {
+            failed = ServeBatch(line, module, folder, jobs);
+        } else {
+            for (size_t i = 0; i < jobs.size(); ++i) {
+                StartFileProgress(&progress, static_cast<int>(i), jobs[i].input);
+                bool done = ApplyJob(line, module, folder, jobs[i], &progress);
+                if (!done) ++failed;
+                FinishFileProgress(&progress, jobs[i].input, done);
+            }
+        }
+        UnloadHostModule(&module);
     }
-    UnloadHostModule(&module);
+    if (line.worker) return failed > 0 ? kExitFailed : kExitDone;
     FinishProgress(&progress, line.outDir.empty() ? StreamName(line.output, true)
                                                   : WithTrailingSeparator(line.outDir));
     if (failed > 0 && jobs.size() > 1) {

@@ -21,6 +21,8 @@ enum Option {
     kQuality,
     kKeepOrientation,
     kStrictSettings,
+    kJobs,
+    kWorker,
     kWidthOption,
     kHeightOption,
     kToneOption,
@@ -54,6 +56,8 @@ const OptionEntry kOptions[] = {
     {"quality", 0, true, kOnApply, kQuality},
     {"keep-orientation", 0, false, kOnApply, kKeepOrientation},
     {"strict-settings", 0, false, kOnApply, kStrictSettings},
+    {"jobs", 'j', true, kOnApply, kJobs},
+    {"worker", 0, false, kOnApply, kWorker},
     {"width", 0, true, kOnSettings, kWidthOption},
     {"height", 0, true, kOnSettings, kHeightOption},
     {"tone", 0, true, kOnSettings, kToneOption},
@@ -156,6 +160,11 @@ bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine*
         case kStrictSettings:
             line->strictSettings = true;
             break;
+        case kWorker:
+            line->worker = true;
+            break;
+        case kJobs:
+            return BoundedValue("jobs", value, 1, kMostJobs, &line->jobs, error);
         case kQuality:
             return BoundedValue("quality", value, 1, 100, &line->quality, error);
         case kHelpOption:
@@ -215,6 +224,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
     Command command = line->command;
     unsigned commandBit = 1u << static_cast<int>(command);
     bool optionsEnded = false;
+    line->arguments.assign(argv + 2, argv + argc);
     for (int i = 2; i < argc; ++i) {
         std::string argument = argv[i];
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
@@ -271,7 +281,7 @@ const char* HelpText() {
             "      Prints the module's title.\n"
             "  apply INPUT... (-o OUTPUT | --out-dir DIR) [--format EXT] [--settings DIR]\n"
             "        [--module PATH] [--quality N] [--keep-orientation] [--strict-settings] [-q]\n"
-            "        [--force]\n"
+            "        [--force] [-j N]\n"
             "      Bevels each input with the settings in force. One input takes -o OUTPUT;\n"
             "      several take --out-dir DIR (created when missing), where each output keeps\n"
             "      its input's file name. Reads PNG, JPEG, TIFF, WebP, BMP, TGA, GIF (first\n"
@@ -287,6 +297,8 @@ const char* HelpText() {
             "      --keep-orientation  bevel the stored pixels and keep the orientation tag\n"
             "      --force      replace outputs that exist (keeping their permissions; a\n"
             "                   symbolic link is written through to its file)\n"
+            "      -j N         bevel N files at once, each in a process of its own (default:\n"
+            "                   one per processor; -j 1 one after the other in this one)\n"
             "      --strict-settings  refuse (exit 2) a settings file the options dialog\n"
             "                   could not have written, instead of warning and running\n"
             "      -q           no progress bar and no notes\n"

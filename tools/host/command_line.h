@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+constexpr int kMostJobs = 256;
+
 enum class Command { kHelp, kVersion, kTitle, kApply, kSettings, kOptions };
 
 struct CommandLine {
@@ -22,7 +24,10 @@ struct CommandLine {
     int quality = 90;              // --quality, JPEG and WebP
     bool keepOrientation = false;  // --keep-orientation
     bool strictSettings = false;   // --strict-settings
-    bool valueGiven[4] = {};       // --width, --height, --tone, --blur
+    int jobs = 0;                  // -j, files at once; 0: one per processor
+    bool worker = false;           // --worker: a parallel batch's worker (started by the host)
+    std::vector<std::string> arguments;  // argv after the command, as given
+    bool valueGiven[4] = {};             // --width, --height, --tone, --blur
     int value[4] = {};
 };
 

@@ -29,12 +29,6 @@ Progress* g_drawn = nullptr;
 constexpr double kReadEnd = 0.35;
 constexpr double kFilterEnd = 0.6;
 
-double FileBytes(const std::string& path) {
-    struct stat info;
-    if (path == "-" || stat(path.c_str(), &info) != 0) return 0;
-    return static_cast<double>(info.st_size);
-}
-
 // Columns a text takes: UTF-8 continuation bytes take none.
 int Columns(const std::string& text) {
     int columns = 0;
@@ -91,7 +85,7 @@ std::string LineText(const Progress& p, int width) {
     if (cells < 1) cells = 0;
     cells = std::min(cells, 40);
     std::string text = counts + Shortened(what, nameColumns);
-    if (!step.empty()) text += (text.empty() ? "" : "  ") + step;
+    if (!step.empty()) text += (text.empty() || text.back() == ' ' ? "" : "  ") + step;
     if (cells > 0) {
         int filled = percent * cells / 100;
         text += " [" + std::string(filled, '#') + std::string(cells - filled, '.') + "]";
@@ -111,6 +105,12 @@ void Clear(Progress* p) {
 }
 
 }  // namespace
+
+double InputBytes(const std::string& path) {
+    struct stat info;
+    if (path == "-" || stat(path.c_str(), &info) != 0) return 0;
+    return static_cast<double>(info.st_size);
+}
 
 bool ProgressWanted(bool quiet) {
     return !quiet && IsTerminal(2);
@@ -137,14 +137,14 @@ void StartProgress(Progress* progress, bool quiet, const std::vector<std::string
     progress->fileCount = static_cast<int>(inputs.size());
     progress->totalBytes = 0;
     for (const std::string& input : inputs)
-        progress->totalBytes += FileBytes(input);
+        progress->totalBytes += InputBytes(input);
     progress->start = std::chrono::steady_clock::now();
     if (progress->enabled) g_drawn = progress;
 }
 
 void StartFileProgress(Progress* progress, int /*index*/, const std::string& input) {
     progress->name = input == "-" ? "standard input" : FileNameOf(input);
-    progress->currentBytes = FileBytes(input);
+    progress->currentBytes = InputBytes(input);
     progress->currentShare = 0;
     ShowStep(progress, ProgressStep::kRead);
 }
@@ -175,7 +175,7 @@ void ShowRowProgress(Progress* progress, int rowsDone, int rowCount) {
 }
 
 void FinishFileProgress(Progress* progress, const std::string& input, bool done) {
-    progress->doneBytes += FileBytes(input);
+    progress->doneBytes += InputBytes(input);
     progress->currentBytes = 0;
     progress->currentShare = 0;
     progress->filesDone += 1;

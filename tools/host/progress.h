@@ -32,6 +32,9 @@ struct Progress {
     std::chrono::steady_clock::time_point start;
 };
 
+// An input's size on disk, 0 for "-" or when it cannot be told.
+double InputBytes(const std::string& path);
+
 // Whether a line should be drawn at all: a terminal, and not quiet.
 bool ProgressWanted(bool quiet);
 

@@ -5,7 +5,26 @@
 #include "exit_codes.h"
 #include "progress.h"
 
+namespace {
+
+// A batch's worker sends its messages to its parent, framed, instead of to the terminal.
+FILE* g_workerSink = nullptr;
+
+}  // namespace
+
+void SendMessagesTo(FILE* sink) {
+    g_workerSink = sink;
+}
+
 void ReportError(const std::string& message) {
+    if (g_workerSink != nullptr) {
+        std::string line = message;
+        for (char& c : line) {
+            if (c == '\n' || c == '\r') c = ' ';
+        }
+        std::fprintf(g_workerSink, "m %s\n", line.c_str());
+        return;
+    }
     ClearShownProgress();
     std::fprintf(stderr, "button-host: %s\n", message.c_str());
 }

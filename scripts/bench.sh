@@ -7,7 +7,8 @@
 # ImageMagick's `convert in.ppm -raise 12 out.ppm` on the same file, each run several times, best
 # time kept. One more row runs FilterProc of the page's WebAssembly module (build-web/, made by
 # scripts/web.sh) under node with the defaults on 4096 x 4096, median of BENCH_RUNS * 2 runs,
-# against the native module's time on the same image size.
+# against the native module's time on the same image size. The batch row times 48 12-megapixel
+# JPEGs through button-host -j 1 and -j 4 and through ImageMagick's mogrify.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -86,7 +87,28 @@ for picture in flat detailed; do
     done
 done
 
-python3 - "$work/bench.json" "$host_time" "$magick_time" "$wasm" "$big_rows" <<'PY'
+# A batch: 48 12-megapixel JPEGs into an output folder with -j 1 and -j 4, against ImageMagick's
+# mogrify (its own threads) over copies of the same files, once each.
+echo "bench: timing a batch of 48 4000 x 3000 JPEGs, -j 1, -j 4 and mogrify" >&2
+mkdir -p "$work/batch" "$work/batch-magick"
+for i in 0 1 2 3; do
+    "$convert_bin" -size 1000x750 xc:gray -seed "$i" +noise Random -resize 4000x3000 -quality 90 \
+        "$work/batch/seed$i.jpg"
+done
+for i in $(seq 0 47); do
+    cp "$work/batch/seed$((i % 4)).jpg" "$work/batch/p$i.jpg"
+    cp "$work/batch/seed$((i % 4)).jpg" "$work/batch-magick/p$i.jpg"
+done
+rm "$work/batch"/seed*.jpg
+batch_times=""
+for jobs in 1 4; do
+    rm -rf "$work/batch-out"
+    batch_times+="$(runs=1 best "$build/bin/button-host" apply "$work/batch"/*.jpg \
+        --out-dir "$work/batch-out" -j "$jobs" --settings "$work/settings/" -q) "
+done
+batch_times+=$(runs=1 best mogrify -raise 12 "$work/batch-magick"/*.jpg)
+
+python3 - "$work/bench.json" "$host_time" "$magick_time" "$wasm" "$big_rows" "$batch_times" <<'PY'
 import json, sys
 
 report = json.load(open(sys.argv[1]))
@@ -145,4 +167,11 @@ for row in filter(None, sys.argv[5].split(";")):
     print("%-34s %8.2f %8.2f %6.2f %6s %11d %11d %7s" % (name, h, m, h / m, goal[ext], hs, ms_,
                                                           size))
 print("(PNG goal: the host's file no more than 3% larger than ImageMagick's)")
+print()
+one, four, mogrify = (float(t) for t in sys.argv[6].split())
+print("%-46s %10s %8s %8s" % ("batch, 48 JPEGs of 4000 x 3000", "time s", "ratio", "goal"))
+print("%-46s %10.2f" % ("button-host -j 1", one))
+print("%-46s %10.2f %8.2f %8s" % ("button-host -j 4 (ratio to -j 1)", four, four / one, "<= 0.3"))
+print("%-46s %10.2f %8.2f %8s" % ("mogrify -raise 12 (ratio -j 4 / mogrify)", mogrify,
+                                   four / mogrify, "<= 0.2"))
 PY

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kMostWorkers = 256;
-long long g_registered[kMostWorkers];
+std::intptr_t g_registered[kMostWorkers];
 volatile int g_registeredCount = 0;
 
 #ifdef _WIN32
@@ -110,9 +110,9 @@ bool StartWorker(const std::string& program, const std::vector<std::string>& arg
         return false;
     }
     CloseHandle(process.hThread);
-    worker->id = reinterpret_cast<long long>(process.hProcess);
-    worker->input = reinterpret_cast<long long>(parentIn);
-    worker->output = reinterpret_cast<long long>(parentOut);
+    worker->id = reinterpret_cast<std::intptr_t>(process.hProcess);
+    worker->input = reinterpret_cast<std::intptr_t>(parentIn);
+    worker->output = reinterpret_cast<std::intptr_t>(parentOut);
     return true;
 }
 

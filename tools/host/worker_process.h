@@ -5,15 +5,16 @@
 // the worker answers in lines on its output. Its standard error stays the parent's.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 struct WorkerProcess {
-    long long id = 0;       // the process id (natively) or handle (Windows)
-    long long input = -1;   // the parent's end of the worker's standard input
-    long long output = -1;  // the parent's end of the worker's standard output
-    std::string received;   // bytes read and not yet taken as lines
-    bool ended = false;     // its output was closed
+    std::intptr_t id = 0;       // the process id (natively) or handle (Windows)
+    std::intptr_t input = -1;   // the parent's end of the worker's standard input
+    std::intptr_t output = -1;  // the parent's end of the worker's standard output
+    std::string received;       // bytes read and not yet taken as lines
+    bool ended = false;         // its output was closed
 };
 
 // This program's own path, to start it again.

@@ -174,8 +174,14 @@ void RegisterWorkerForInterrupt(const WorkerProcess& worker) {
 }
 
 void StopRegisteredWorkers() {
-    // A console's Ctrl-C reaches every process attached to it, the workers too; this covers a
-    // parent stopped on its own.
+    // A console's Ctrl-C reaches every process attached to it, the workers too, and each removes
+    // its own temporary file on the way out: they are given a moment for that, and only those
+    // still running after it are ended from here.
+    HANDLE handles[MAXIMUM_WAIT_OBJECTS];
+    int count = g_registeredCount < MAXIMUM_WAIT_OBJECTS ? g_registeredCount : MAXIMUM_WAIT_OBJECTS;
+    for (int i = 0; i < count; ++i)
+        handles[i] = reinterpret_cast<HANDLE>(g_registered[i]);
+    WaitForMultipleObjects(static_cast<DWORD>(count), handles, TRUE, 2000);
     for (int i = 0; i < g_registeredCount; ++i) {
         TerminateProcess(reinterpret_cast<HANDLE>(g_registered[i]), 130);
     }

@@ -1,8 +1,7 @@
 // filter_run.cpp: the row functions and the call of the module's run.
 #include "filter_run.h"
 
-#include <cstring>
-
+#include "module_rows.h"
 #include "overlay/overlay_bitmap.h"
 
 namespace {
@@ -33,44 +32,16 @@ unsigned char* RowSpan(int row, int first, int last) {
 int WINAPI GetImageRow(int row, int first, int last, void* buffer, int /*flag*/) {
     unsigned char* in = RowSpan(row, first, last);
     if (in == nullptr) return 0;
-    auto* out = static_cast<unsigned char*>(buffer);
-    int count = last - first + 1;
-    int channels = g_service->image->channels;
-    if (channels == 3) {
-        std::memcpy(out, in, static_cast<size_t>(count) * 3);
-        return 1;
-    }
-    for (int x = 0; x < count; ++x, out += 3, in += channels) {
-        if (channels <= 2) {
-            out[0] = out[1] = out[2] = in[0];
-        } else {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-        }
-    }
+    ToModuleRow(in, g_service->image->channels, last - first + 1,
+                static_cast<unsigned char*>(buffer));
     return 1;
 }
 
 int WINAPI PutImageRow(int row, int first, int last, void* buffer, int /*flag*/) {
     unsigned char* out = RowSpan(row, first, last);
     if (out == nullptr) return 0;
-    const auto* in = static_cast<const unsigned char*>(buffer);
-    int count = last - first + 1;
-    int channels = g_service->image->channels;
-    if (channels == 3) {
-        std::memcpy(out, in, static_cast<size_t>(count) * 3);
-    } else {
-        for (int x = 0; x < count; ++x, in += 3, out += channels) {
-            if (channels <= 2) {
-                out[0] = in[0];
-            } else {
-                out[0] = in[0];
-                out[1] = in[1];
-                out[2] = in[2];
-            }
-        }
-    }
+    FromModuleRow(static_cast<const unsigned char*>(buffer), g_service->image->channels,
+                  last - first + 1, out);
     ++g_service->rowsPut;
     ShowRowProgress(g_service->progress, g_service->rowsPut, g_service->image->height);
     return 1;

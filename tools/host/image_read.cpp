@@ -53,30 +53,30 @@ std::string StartText(const Samples<unsigned char>& bytes) {
     return "starts with " + hex + " (\"" + text + "\")";
 }
 
+// Each format's reader, and the reader of its size alone from the header.
+struct PictureReader {
+    PictureFormat format;
+    bool (*decode)(const unsigned char* data, std::size_t size, Image* image, std::string* fault);
+    bool (*size)(const unsigned char* data, std::size_t size, int* width, int* height);
+};
+constexpr PictureReader kReaders[] = {
+    {PictureFormat::kPng, DecodePng, PngSize},    {PictureFormat::kJpeg, DecodeJpeg, JpegSize},
+    {PictureFormat::kGif, DecodeGif, GifSize},    {PictureFormat::kTiff, DecodeTiff, TiffSize},
+    {PictureFormat::kWebp, DecodeWebp, WebpSize}, {PictureFormat::kBmp, DecodeBmp, BmpSize},
+    {PictureFormat::kTga, DecodeTga, TgaSize},    {PictureFormat::kPnm, DecodePnm, PnmSize},
+};
+
+// The reader of a format, or null for kUnknown.
+const PictureReader* ReaderOf(PictureFormat format) {
+    for (const PictureReader& reader : kReaders)
+        if (reader.format == format) return &reader;
+    return nullptr;
+}
+
 bool Decode(PictureFormat format, const Samples<unsigned char>& bytes, Image* image,
             std::string* fault) {
-    const unsigned char* d = bytes.data();
-    std::size_t n = bytes.size();
-    switch (format) {
-        case PictureFormat::kPng:
-            return DecodePng(d, n, image, fault);
-        case PictureFormat::kJpeg:
-            return DecodeJpeg(d, n, image, fault);
-        case PictureFormat::kGif:
-            return DecodeGif(d, n, image, fault);
-        case PictureFormat::kTiff:
-            return DecodeTiff(d, n, image, fault);
-        case PictureFormat::kWebp:
-            return DecodeWebp(d, n, image, fault);
-        case PictureFormat::kBmp:
-            return DecodeBmp(d, n, image, fault);
-        case PictureFormat::kTga:
-            return DecodeTga(d, n, image, fault);
-        case PictureFormat::kPnm:
-            return DecodePnm(d, n, image, fault);
-        case PictureFormat::kUnknown:
-            break;
-    }
+    const PictureReader* reader = ReaderOf(format);
+    if (reader != nullptr) return reader->decode(bytes.data(), bytes.size(), image, fault);
     *fault = "not a picture this program reads: " + StartText(bytes);
     return false;
 }
@@ -140,29 +140,8 @@ bool ReadImageSize(const std::string& path, int* width, int* height) {
     bool read = ReadBytes(file, kHeaderBytes, &bytes);
     std::fclose(file);
     if (!read) return false;
-    const unsigned char* d = bytes.data();
-    std::size_t n = bytes.size();
-    switch (SniffFormat(d, n)) {
-        case PictureFormat::kPng:
-            return PngSize(d, n, width, height);
-        case PictureFormat::kJpeg:
-            return JpegSize(d, n, width, height);
-        case PictureFormat::kGif:
-            return GifSize(d, n, width, height);
-        case PictureFormat::kTiff:
-            return TiffSize(d, n, width, height);
-        case PictureFormat::kWebp:
-            return WebpSize(d, n, width, height);
-        case PictureFormat::kBmp:
-            return BmpSize(d, n, width, height);
-        case PictureFormat::kTga:
-            return TgaSize(d, n, width, height);
-        case PictureFormat::kPnm:
-            return PnmSize(d, n, width, height);
-        case PictureFormat::kUnknown:
-            break;
-    }
-    return false;
+    const PictureReader* reader = ReaderOf(SniffFormat(bytes.data(), bytes.size()));
+    return reader != nullptr && reader->size(bytes.data(), bytes.size(), width, height);
 }
 
 void FreeImage(Image* image) {

@@ -12,14 +12,14 @@
 #include "commands.h"
 #include "exif_orientation.h"
 #include "exit_codes.h"
-#include "file_system.h"
-#include "filter_run.h"
+#include "hostkit/file_paths.h"
+#include "hostkit/filter_module.h"
+#include "image_run.h"
 #include "image_write.h"
-#include "module_loader.h"
 #include "output_format.h"
 #include "progress.h"
 #include "safe_output.h"
-#include "settings_file.h"
+#include "settings_folder.h"
 #include "standard_streams.h"
 
 namespace {
@@ -145,7 +145,7 @@ bool WriteStandardOutput(const Image& image, OutputFormat format, int quality) {
     return true;
 }
 
-bool ApplyOne(const CommandLine& line, const HostModule& module, const std::string& folder,
+bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::string& folder,
               const Job& job, Progress* progress) {
     bool toOutput = IsStandardStream(job.output);
     if (!toOutput && !line.force && PathExists(job.output)) {
@@ -169,7 +169,7 @@ bool ApplyOne(const CommandLine& line, const HostModule& module, const std::stri
     }
     if (!line.keepOrientation) TurnUpright(&image);
     ShowStep(progress, ProgressStep::kFilter);
-    bool done = RunFilter(module, folder, &image, progress, &error);
+    bool done = FilterImage(module, folder, &image, progress, &error);
     if (!done) {
         ReportError(StreamName(job.input) + ": " + error);
         FreeImage(&image);
@@ -193,7 +193,7 @@ bool ApplyOne(const CommandLine& line, const HostModule& module, const std::stri
 
 // ApplyOne, with a shortage of memory anywhere in it (a turn, an encoder's buffers) failing the
 // file alone.
-bool ApplyJob(const CommandLine& line, const HostModule& module, const std::string& folder,
+bool ApplyJob(const CommandLine& line, const FilterModule& module, const std::string& folder,
               const Job& job, Progress* progress) {
     try {
         return ApplyOne(line, module, folder, job, progress);
@@ -229,9 +229,9 @@ int RunApplyCommand(const CommandLine& line) {
     if (workers > 1) {
         failed = RunParallelBatch(line, jobs, workers, &progress);
     } else {
-        HostModule module;
+        FilterModule module;
         std::string modulePath = line.modulePath.empty() ? DefaultModulePath() : line.modulePath;
-        if (!LoadHostModule(modulePath, &module, &error)) {
+        if (!LoadFilterModule(modulePath, &module, &error)) {
             ReportError(error);
             return kExitFailed;
         }
@@ -245,7 +245,7 @@ int RunApplyCommand(const CommandLine& line) {
                 FinishFileProgress(&progress, jobs[i].input, done);
             }
         }
-        UnloadHostModule(&module);
+        UnloadFilterModule(&module);
     }
     if (line.worker) return failed > 0 ? kExitFailed : kExitDone;
     FinishProgress(&progress, line.outDir.empty() ? StreamName(line.output, true)

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "command_line.h"
-#include "module_loader.h"
+#include "hostkit/filter_module.h"
 #include "output_format.h"
 #include "progress.h"
 
@@ -16,7 +16,7 @@ struct Job {
 };
 
 // Reads, bevels and writes one file; false after reporting why it failed.
-bool ApplyJob(const CommandLine& line, const HostModule& module, const std::string& folder,
+bool ApplyJob(const CommandLine& line, const FilterModule& module, const std::string& folder,
               const Job& job, Progress* progress);
 
 // How many worker processes a run takes: 1 (none, the files are done in this process) for -j 1,
@@ -32,5 +32,5 @@ int RunParallelBatch(const CommandLine& line, const std::vector<Job>& jobs, int 
 
 // A worker's side (--worker): does each file whose index comes on standard input and answers on
 // standard output with its messages and its result. The number of files that failed.
-int ServeBatch(const CommandLine& line, const HostModule& module, const std::string& folder,
+int ServeBatch(const CommandLine& line, const FilterModule& module, const std::string& folder,
                const std::vector<Job>& jobs);

@@ -3,16 +3,16 @@
 
 #include "commands.h"
 #include "exit_codes.h"
-#include "file_system.h"
-#include "module_loader.h"
-#include "settings_file.h"
+#include "hostkit/file_paths.h"
+#include "hostkit/filter_module.h"
+#include "settings_folder.h"
 
 namespace {
 
-bool LoadChosenModule(const CommandLine& line, HostModule* module) {
+bool LoadChosenModule(const CommandLine& line, FilterModule* module) {
     std::string error;
     std::string path = line.modulePath.empty() ? DefaultModulePath() : line.modulePath;
-    if (LoadHostModule(path, module, &error)) return true;
+    if (LoadFilterModule(path, module, &error)) return true;
     ReportError(error);
     return false;
 }
@@ -20,40 +20,39 @@ bool LoadChosenModule(const CommandLine& line, HostModule* module) {
 }  // namespace
 
 int RunTitleCommand(const CommandLine& line) {
-    HostModule module;
+    FilterModule module;
     if (!LoadChosenModule(line, &module)) return kExitFailed;
-    std::printf("%s\n", ModuleTitle(module).c_str());
-    UnloadHostModule(&module);
+    std::printf("%s\n", FilterTitle(module).c_str());
+    UnloadFilterModule(&module);
     return kExitDone;
 }
 
 int RunOptionsCommand(const CommandLine& line) {
     std::string folder, error;
     if (!ResolveSettingsFolder(line.settingsDir, &folder, &error)) return ReportUsage(error);
-#ifdef _WIN32
-    HostModule module;
+    if (!OptionsDialogShown()) {
+        ReportError(
+            "the options dialog needs Windows; use 'button-host settings' to see or change the "
+            "settings in " +
+            folder);
+        return kExitFailed;
+    }
+    FilterModule module;
     if (!LoadChosenModule(line, &module)) return kExitFailed;
     // The module saves into the folder only when it exists.
     if (!MakeFolders(folder, &error)) {
         ReportError(error);
-        UnloadHostModule(&module);
+        UnloadFilterModule(&module);
         return kExitFailed;
     }
     // A console program has no window of its own to own the dialog.
-    module.options(nullptr, folder.c_str());
-    UnloadHostModule(&module);
+    ShowFilterOptions(module, nullptr, folder);
+    UnloadFilterModule(&module);
     bool found = false;
-    SettingsValues values = ReadSettingsFile(folder, &found);
+    FilterSettings values = ReadSettingsFile(folder, &found);
     std::printf("folder %s%s\n", folder.c_str(), found ? "" : " (no settings file: defaults)");
     for (int i = 0; i < 4; ++i) {
-        std::printf("%s %d\n", kSettingBounds[i].name, static_cast<int>(values.value[i]));
+        std::printf("%s %d\n", kSettingBounds[i].name, static_cast<int>(SettingValue(values, i)));
     }
     return kExitDone;
-#else
-    ReportError(
-        "the options dialog needs Windows; use 'button-host settings' to see or change the "
-        "settings in " +
-        folder);
-    return kExitFailed;
-#endif
 }

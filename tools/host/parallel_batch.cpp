@@ -13,6 +13,7 @@
 
 #include "apply_job.h"
 #include "commands.h"
+#include "hostkit/file_paths.h"
 #include "standard_streams.h"
 #include "worker_process.h"
 
@@ -160,7 +161,7 @@ int RunParallelBatch(const CommandLine& line, const std::vector<Job>& jobs, int 
     return failed;
 }
 
-int ServeBatch(const CommandLine& line, const HostModule& module, const std::string& folder,
+int ServeBatch(const CommandLine& line, const FilterModule& module, const std::string& folder,
                const std::vector<Job>& jobs) {
     FILE* out = BinaryStandardOutput();
     SendMessagesTo(out);

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "file_system.h"
+#include "hostkit/file_paths.h"
 
 #ifdef _WIN32
 #include <io.h>

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "file_system.h"
+#include "hostkit/file_paths.h"
 
 #ifdef _WIN32
 #include <io.h>

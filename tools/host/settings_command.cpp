@@ -4,14 +4,14 @@
 
 #include "commands.h"
 #include "exit_codes.h"
-#include "settings_file.h"
+#include "settings_folder.h"
 
 namespace {
 
-void PrintSettings(const std::string& folder, const SettingsValues& values, bool found) {
+void PrintSettings(const std::string& folder, const FilterSettings& values, bool found) {
     std::printf("folder %s%s\n", folder.c_str(), found ? "" : " (no settings file: defaults)");
     for (int i = 0; i < 4; ++i) {
-        std::printf("%s %d\n", kSettingBounds[i].name, static_cast<int>(values.value[i]));
+        std::printf("%s %d\n", kSettingBounds[i].name, static_cast<int>(SettingValue(values, i)));
     }
 }
 
@@ -21,11 +21,11 @@ int RunSettingsCommand(const CommandLine& line) {
     std::string folder, error;
     if (!ResolveSettingsFolder(line.settingsDir, &folder, &error)) return ReportUsage(error);
     bool found = false;
-    SettingsValues values = ReadSettingsFile(folder, &found);
+    FilterSettings values = ReadSettingsFile(folder, &found);
     bool change = false;
     for (int i = 0; i < 4; ++i) {
         if (!line.valueGiven[i]) continue;
-        values.value[i] = line.value[i];
+        SetSettingValue(&values, i, line.value[i]);
         change = true;
     }
     if (change) {

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "file_system.h"
+#include "hostkit/file_paths.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -49,18 +49,6 @@ std::string Quoted(const std::string& argument) {
 #endif
 
 }  // namespace
-
-std::string ProgramPath() {
-#ifdef _WIN32
-    char buffer[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-    return std::string(buffer, length);
-#else
-    char buffer[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
-    return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : "";
-#endif
-}
 
 int ProcessorCount() {
 #ifdef _WIN32

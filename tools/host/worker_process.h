@@ -17,9 +17,6 @@ struct WorkerProcess {
     bool ended = false;         // its output was closed
 };
 
-// This program's own path, to start it again.
-std::string ProgramPath();
-
 // The number of processors, at least 1.
 int ProcessorCount();
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/win32.h"
-#include "plugin/host_types.h"
+#include "contract/host_types.h"
 
 #ifdef _WIN32
 #define BUTTON_EXPORT

@@ -3,8 +3,8 @@
 
 #include <mutex>
 
-#include "overlay/overlay_bitmap.h"
-#include "plugin/exports.h"
+#include "contract/exports.h"
+#include "contract/size_rule.h"
 
 namespace {
 
@@ -18,9 +18,10 @@ struct RunState {
 RunState* g_run = nullptr;
 std::mutex g_runLock;  // one run at a time, whichever thread asks
 
-// Whether the span lies in the picture; a span outside it is noted and not served.
+// Whether the span lies in the picture (an empty span, last = first - 1, included); a span outside
+// it is noted and not served.
 bool InPicture(int row, int first, int last) {
-    if (row < 0 || row >= g_run->height || first < 0 || last >= g_run->width || first > last) {
+    if (row < 0 || row >= g_run->height || first < 0 || last >= g_run->width || first > last + 1) {
         g_run->outOfRange = true;
         return false;
     }
@@ -44,13 +45,21 @@ int WINAPI PutPictureRow(int row, int first, int last, void* buffer, int /*flag*
 
 }  // namespace
 
+bool FitsModule(int width, int height) {
+    return OverlayBitmapFits(width, height) != 0;
+}
+
+std::string TooLargeText(int width, int height) {
+    return "too large for the filter (" + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels)";
+}
+
 bool RunModule(const FilterModule& module, const std::string& folder, int width, int height,
                const RowPort& port, std::string* error) {
-    // The module's own size rule, a header-only constant expression, so that a picture it would
-    // refuse is named as such rather than as memory short.
-    if (!OverlayBitmapFits(width, height)) {
-        *error = "too large for the filter (" + std::to_string(width) + " x " +
-                 std::to_string(height) + " pixels)";
+    // Refused here by the module's own rule, so that such a picture is named as too large rather
+    // than as memory short.
+    if (!FitsModule(width, height)) {
+        *error = TooLargeText(width, height);
         return false;
     }
     std::lock_guard<std::mutex> hold(g_runLock);

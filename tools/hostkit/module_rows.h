@@ -12,6 +12,10 @@ inline int ColourChannels(int channels) {
     return channels <= 2 ? 1 : 3;
 }
 
+inline bool HasAlpha(int channels) {
+    return channels == 2 || channels == 4;
+}
+
 // count pixels of the given layout into the module's form.
 void ToModuleRow(const unsigned char* pixels, int channels, int count, unsigned char* rgb);
 

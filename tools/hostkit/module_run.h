@@ -14,14 +14,19 @@
 struct RowPort {
     void* context;
     // Writes columns first to first + count - 1 of picture row `row` into rgb, three bytes a
-    // pixel (red, green, blue; grey as three equal bytes).
+    // pixel (grey as three equal bytes; see module_rows.h). count is 0 for a picture 0 wide.
     void (*fill)(void* context, int row, int first, int count, unsigned char* rgb);
     // Takes the module's result for the same span, in the same form.
     void (*take)(void* context, int row, int first, int count, const unsigned char* rgb);
 };
 
-// Runs the filter with the settings file in folder (ending with '/') over a width x height
-// picture. false with a reason when the picture is too large for the module, the module could
-// not run (memory short) or it did not hand back every row.
+// Whether the module takes a picture of this size, by its own size rule.
+bool FitsModule(int width, int height);
+// "too large for the filter (W x H pixels)".
+std::string TooLargeText(int width, int height);
+
+// Runs the filter with the settings file in folder (ending with a separator) over a width x height
+// picture. false with a reason (without any file's name) when the picture is too large for the
+// module, the module could not run (memory short) or it did not hand back every row.
 bool RunModule(const FilterModule& module, const std::string& folder, int width, int height,
                const RowPort& port, std::string* error);

@@ -50,7 +50,7 @@ bool WriteSettingsFile(const std::string& folder, const FilterSettings& values,
         for (int k = 0; k < 4; ++k)
             bytes[4 * i + k] = static_cast<unsigned char>(v >> (8 * k));
     }
-    return ReplaceFile(folder + kSettingsFileName, bytes, sizeof bytes, error);
+    return ReplaceWholeFile(folder + kSettingsFileName, bytes, sizeof bytes, error);
 }
 
 std::string SettingsFolderProblem(const std::string& folder) {

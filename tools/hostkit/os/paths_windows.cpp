@@ -42,7 +42,7 @@ bool MakeOneFolder(const std::string& folder, int* reason) {
     return false;
 }
 
-bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size, std::string* error) {
+bool ReplaceWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string* error) {
     std::string temporary;
     int descriptor = -1;
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {

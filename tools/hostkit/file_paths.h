@@ -36,7 +36,8 @@ bool MakeFolders(const std::string& folder, std::string* error);
 // Replaces path with bytes through a temporary file beside it that is renamed over it, so that a
 // reader finds the old file or the new one, never part of either. The file gets the platform's
 // default permissions. false with "cannot write PATH: REASON", the temporary file removed.
-bool ReplaceWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string* error);
+bool ReplaceWholeFile(const std::string& path, const void* bytes, std::size_t size,
+                      std::string* error);
 
 // The C library's text for an errno value.
 std::string ErrorText(int error);

@@ -42,7 +42,8 @@ bool MakeOneFolder(const std::string& folder, int* reason) {
     return false;
 }
 
-bool ReplaceWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string* error) {
+bool ReplaceWholeFile(const std::string& path, const void* bytes, std::size_t size,
+                      std::string* error) {
     // A name of this process's own beside the file; O_EXCL so that nothing already there is
     // written through (a link planted under the name, a second writer's file).
     std::string temporary;

@@ -42,7 +42,8 @@ bool MakeOneFolder(const std::string& folder, int* reason) {
     return false;
 }
 
-bool ReplaceWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string* error) {
+bool ReplaceWholeFile(const std::string& path, const void* bytes, std::size_t size,
+                      std::string* error) {
     std::string temporary;
     int descriptor = -1;
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {

@@ -17,9 +17,6 @@ struct WorkerProcess {
     bool ended = false;         // its output was closed
 };
 
-// The number of processors, at least 1.
-int ProcessorCount();
-
 // Starts program with the arguments. false with a message when it cannot be started.
 bool StartWorker(const std::string& program, const std::vector<std::string>& arguments,
                  WorkerProcess* worker, std::string* error);

@@ -14,6 +14,7 @@
 #include "apply_job.h"
 #include "commands.h"
 #include "hostkit/file_paths.h"
+#include "os/host_os.h"
 #include "standard_streams.h"
 #include "worker_process.h"
 
@@ -74,9 +75,7 @@ int RunParallelBatch(const CommandLine& line, const std::vector<Job>& jobs, int 
     std::vector<WorkerProcess> workers;
     std::signal(SIGINT, StopWorkersAndDie);
     std::signal(SIGTERM, StopWorkersAndDie);
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);  // a worker that died is seen at its pipe, not by a signal
-#endif
+    IgnoreBrokenPipes();  // a worker that died is seen at its pipe, not by a signal
     for (int i = 0; i < count; ++i) {
         WorkerProcess worker;
         std::string error;

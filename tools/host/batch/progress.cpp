@@ -9,15 +9,7 @@
 
 #include "hostkit/file_paths.h"
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#define IsTerminal(fd) _isatty(fd)
-#else
-#include <sys/ioctl.h>
-#include <unistd.h>
-#define IsTerminal(fd) isatty(fd)
-#endif
+#include "os/host_os.h"
 
 namespace {
 
@@ -113,19 +105,12 @@ double InputBytes(const std::string& path) {
 }
 
 bool ProgressWanted(bool quiet) {
-    return !quiet && IsTerminal(2);
+    return !quiet && StandardErrorIsTerminal();
 }
 
-int TerminalColumns() {
-#ifdef _WIN32
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) {
-        return info.srWindow.Right - info.srWindow.Left + 1;
-    }
-#else
-    winsize size;
-    if (ioctl(2, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-#endif
+int LineColumns() {
+    int terminal = TerminalColumns();
+    if (terminal > 0) return terminal;
     const char* columns = std::getenv("COLUMNS");
     int value = columns != nullptr ? std::atoi(columns) : 0;
     return value > 0 ? value : 80;
@@ -133,7 +118,7 @@ int TerminalColumns() {
 
 void StartProgress(Progress* progress, bool quiet, const std::vector<std::string>& inputs) {
     progress->enabled = ProgressWanted(quiet);
-    progress->columns = progress->enabled ? TerminalColumns() : 80;
+    progress->columns = progress->enabled ? LineColumns() : 80;
     progress->fileCount = static_cast<int>(inputs.size());
     progress->totalBytes = 0;
     for (const std::string& input : inputs)

@@ -74,7 +74,8 @@ export function encodePng(width, height, pixels) {
         if (blob)
             done(blob);
         else
-            failed(new Error(`The browser could not encode the ${width} × ${height} result as ` +
-                             'PNG (it may be short of memory).'));
+            failed(new Error(
+                `The browser could not encode the ${width} × ${height} result as ` +
+                'PNG (it may be short of memory).'));
     }, 'image/png'));
 }

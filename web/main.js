@@ -73,9 +73,7 @@ const cornerView = new View(document.getElementById('corner'), {
 const placeSplit = watchSplit(document.getElementById('split'), stage);
 
 // The views that are on screen.
-function views() {
-    return cornerBox.hidden ? [mainView] : [mainView, cornerView];
-}
+function views() { return cornerBox.hidden ? [mainView] : [mainView, cornerView]; }
 
 // Lays the views out for the picture and the page's size: the corner is shown while the whole
 // picture is reduced to fit.
@@ -131,7 +129,8 @@ function rendered(request, done, frames) {
 // Shows nothing and says why: a refused picture leaves no picture and no name behind.
 function refuse(message) {
     shown = null;
-    for (const view of [mainView, cornerView]) view.forget();
+    for (const view of [mainView, cornerView])
+        view.forget();
     cornerBox.hidden = true;
     input.value = '';
     fail(message);
@@ -158,12 +157,14 @@ async function openPicture(blob, name) {
     const opened = await filter.open(blob, pixelLimit);
     if (generation !== opening) return;
     if (opened.type !== 'opened') {
-        refuse(opened.width ? tooLarge(name, opened.width, opened.height) :
-                              `${name} is ${opened.message}.`);
+        refuse(
+            opened.width ? tooLarge(name, opened.width, opened.height) :
+                           `${name} is ${opened.message}.`);
         return;
     }
     shown = {name, width: opened.width, height: opened.height, generation};
-    for (const view of [mainView, cornerView]) view.setPicture(opened.width, opened.height);
+    for (const view of [mainView, cornerView])
+        view.setPicture(opened.width, opened.height);
     layout();
     render();
 }
@@ -218,13 +219,6 @@ async function start() {
     watchSettings(render);
     watchPictures();
     watchZoom();
-    if (location.protocol === 'file:') {
-        // A page opened from a file can start no worker and fetch no module.
-        fail('This page has to be served, not opened as a file: run scripts/web.sh --serve ' +
-             'in the project folder and open the address it prints.');
-        filterStarted();
-        return;
-    }
     if ('serviceWorker' in navigator) {
         // Offline use is a bonus: a page served over plain http from another host has no service
         // worker and works online all the same.

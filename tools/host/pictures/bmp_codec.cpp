@@ -74,7 +74,7 @@ unsigned char Scaled(std::uint32_t pixel, std::uint32_t mask, Field f) {
 bool ReadHeader(const unsigned char* d, std::size_t size, Header* h, std::string* fault) {
     *h = Header{};
     if (size < 18) {
-        *fault = Damaged(PictureFormat::kBmp, "ends early, in its header");
+        *fault = Damaged(kBmpFormat, "ends early, in its header");
         return false;
     }
     h->dataOffset = Le32(d + 10);
@@ -82,7 +82,7 @@ bool ReadHeader(const unsigned char* d, std::size_t size, Header* h, std::string
     const unsigned char* info = d + 14;
     if (h->infoSize == 12) {
         if (size < 14 + 12) {
-            *fault = Damaged(PictureFormat::kBmp, "ends early, in its header");
+            *fault = Damaged(kBmpFormat, "ends early, in its header");
             return false;
         }
         h->width = Le16(info + 4);
@@ -93,12 +93,12 @@ bool ReadHeader(const unsigned char* d, std::size_t size, Header* h, std::string
         return true;
     }
     if (h->infoSize < 16 || h->infoSize > 0x10000) {
-        *fault = Damaged(PictureFormat::kBmp,
+        *fault = Damaged(kBmpFormat,
                          "a header of " + std::to_string(h->infoSize) + " bytes, which no BMP has");
         return false;
     }
     if (size < 14 + std::size_t(h->infoSize)) {
-        *fault = Damaged(PictureFormat::kBmp, "ends early, in its header");
+        *fault = Damaged(kBmpFormat, "ends early, in its header");
         return false;
     }
     h->width = static_cast<std::int32_t>(Le32(info + 4));
@@ -115,8 +115,8 @@ bool ReadHeader(const unsigned char* d, std::size_t size, Header* h, std::string
     }
     if (h->infoSize >= 36) h->colours = Le32(info + 32);
     if (os2v2 && h->compression > kRle4) {
-        *fault = Damaged(PictureFormat::kBmp, "OS/2 compression " + std::to_string(h->compression) +
-                                                  ", which this program does not read");
+        *fault = Damaged(kBmpFormat, "OS/2 compression " + std::to_string(h->compression) +
+                                         ", which this program does not read");
         return false;
     }
     if (h->compression == kBitfields || h->compression == kAlphaBitfields) {
@@ -124,7 +124,7 @@ bool ReadHeader(const unsigned char* d, std::size_t size, Header* h, std::string
         std::size_t at = 14 + 40;
         std::size_t count = h->compression == kAlphaBitfields || h->infoSize >= 56 ? 4 : 3;
         if (size < at + 4 * count) {
-            *fault = Damaged(PictureFormat::kBmp, "ends early, in its colour masks");
+            *fault = Damaged(kBmpFormat, "ends early, in its colour masks");
             return false;
         }
         for (std::size_t i = 0; i < count; ++i)
@@ -143,7 +143,7 @@ bool ReadHeader(const unsigned char* d, std::size_t size, Header* h, std::string
 
 bool CheckHeader(const Header& h, std::string* fault) {
     auto refuse = [&](const std::string& what) {
-        *fault = Damaged(PictureFormat::kBmp, what);
+        *fault = Damaged(kBmpFormat, what);
         return false;
     };
     static const int kBits[] = {1, 4, 8, 16, 24, 32};
@@ -198,7 +198,7 @@ bool ReadPalette(const unsigned char* d, std::size_t size, const Header& h, Pale
         count = static_cast<std::uint32_t>((h.dataOffset - at) / entry);
     }
     if (at + count * entry > size) {
-        *fault = Damaged(PictureFormat::kBmp, "ends early, in its palette");
+        *fault = Damaged(kBmpFormat, "ends early, in its palette");
         return false;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -240,7 +240,7 @@ bool DecodeRle(const unsigned char* d, std::size_t size, const Header& h, const 
     };
     for (;;) {
         if (at + 2 > size) {
-            *fault = Damaged(PictureFormat::kBmp, EndsEarly(row, height));
+            *fault = Damaged(kBmpFormat, EndsEarly(row, height));
             return false;
         }
         int count = d[at], value = d[at + 1];
@@ -257,7 +257,7 @@ bool DecodeRle(const unsigned char* d, std::size_t size, const Header& h, const 
             return true;
         } else if (value == 2) {  // move right and down
             if (at + 2 > size) {
-                *fault = Damaged(PictureFormat::kBmp, EndsEarly(row, height));
+                *fault = Damaged(kBmpFormat, EndsEarly(row, height));
                 return false;
             }
             x += d[at];
@@ -266,7 +266,7 @@ bool DecodeRle(const unsigned char* d, std::size_t size, const Header& h, const 
         } else {  // a literal span of value indices, padded to two bytes
             std::size_t bytes = h.bits == 8 ? std::size_t(value) : (std::size_t(value) + 1) / 2;
             if (at + bytes > size) {
-                *fault = Damaged(PictureFormat::kBmp, EndsEarly(row, height));
+                *fault = Damaged(kBmpFormat, EndsEarly(row, height));
                 return false;
             }
             for (int i = 0; i < value; ++i) {
@@ -295,7 +295,7 @@ bool DecodeRows(const unsigned char* d, std::size_t size, Header h, const Palett
     std::size_t available = size > h.dataOffset ? size - h.dataOffset : 0;
     std::size_t rows = available / stride;
     if (rows < std::size_t(height)) {
-        *fault = Damaged(PictureFormat::kBmp, EndsEarly(int(rows), height));
+        *fault = Damaged(kBmpFormat, EndsEarly(int(rows), height));
         return false;
     }
     DefaultMasks(&h);
@@ -341,8 +341,6 @@ bool FourthBytesUsed(const unsigned char* d, std::size_t size, const Header& h) 
     return false;
 }
 
-}  // namespace
-
 bool BmpSize(const unsigned char* data, std::size_t size, int* width, int* height) {
     Header h;
     std::string fault;
@@ -359,7 +357,7 @@ bool DecodeBmp(const unsigned char* data, std::size_t size, Image* image, std::s
     Palette palette;
     if (!ReadPalette(data, size, h, &palette, fault)) return false;
     if (h.bits <= 8 && palette.count == 0) {
-        *fault = Damaged(PictureFormat::kBmp, "a palette of no colours");
+        *fault = Damaged(kBmpFormat, "a palette of no colours");
         return false;
     }
     int width = static_cast<int>(h.width);
@@ -386,15 +384,13 @@ bool DecodeBmp(const unsigned char* data, std::size_t size, Image* image, std::s
     image->metadata.dpiY = h.dpiY;
     if (h.profileSize > 0) {
         if (std::size_t(h.profileOffset) + h.profileSize > size) {
-            *fault = Damaged(PictureFormat::kBmp, "ends early, in its colour profile");
+            *fault = Damaged(kBmpFormat, "ends early, in its colour profile");
             return false;
         }
         image->metadata.icc.assign(data + h.profileOffset, data + h.profileOffset + h.profileSize);
     }
     return true;
 }
-
-namespace {
 
 void Put16(std::vector<unsigned char>* out, unsigned v) {
     out->push_back(static_cast<unsigned char>(v & 255));
@@ -406,9 +402,8 @@ void Put32(std::vector<unsigned char>* out, std::uint32_t v) {
     Put16(out, v >> 16);
 }
 
-}  // namespace
-
-bool EncodeBmp(const Image& image, FILE* file, std::string* error) {
+bool EncodeBmp(const Image& image, const WriteOptions& /*options*/, FILE* file,
+               std::string* error) {
     const Metadata& meta = image.metadata;
     bool alpha = image.channels == 2 || image.channels == 4;
     bool grey = image.channels == 1;
@@ -496,3 +491,23 @@ bool EncodeBmp(const Image& image, FILE* file, std::string* error) {
     if (v5 && !meta.icc.empty()) return WriteAll(file, meta.icc.data(), meta.icc.size(), error);
     return true;
 }
+
+bool SniffBmp(const unsigned char* data, std::size_t size) {
+    return StartsWith(data, size, "BM", 2);
+}
+
+constexpr FormatExtension kExtensions[] = {{"bmp", 0, true}};
+
+}  // namespace
+
+const PictureFormat kBmpFormat = {
+    "BMP",
+    "BMP",
+    kExtensions,
+    sizeof kExtensions / sizeof kExtensions[0],
+    SniffBmp,
+    BmpSize,
+    DecodeBmp,
+    EncodeBmp,
+    /* grey, alpha, wide, icc, exif, xmp */ {true, true, false, true, false, false},
+};

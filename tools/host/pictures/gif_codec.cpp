@@ -74,11 +74,11 @@ bool ScreenSize(const unsigned char* d, std::size_t size, int* width, int* heigh
 
 std::string GifFault(const GifFileType* gif, const Source& source, int rows, int height) {
     if (source.ended || gif->Error == D_GIF_ERR_READ_FAILED) {
-        if (rows >= 0) return Damaged(PictureFormat::kGif, EndsEarly(rows, height));
-        return Damaged(PictureFormat::kGif, "ends early, before its first frame");
+        if (rows >= 0) return Damaged(kGifFormat, EndsEarly(rows, height));
+        return Damaged(kGifFormat, "ends early, before its first frame");
     }
     const char* text = GifErrorString(gif->Error);
-    return Damaged(PictureFormat::kGif, text != nullptr ? text : "unknown fault");
+    return Damaged(kGifFormat, text != nullptr ? text : "unknown fault");
 }
 
 // Reads the first frame's rows, in display order, into the screen's indices (-1 where the frame
@@ -107,8 +107,6 @@ bool ReadFrame(GifFileType* gif, int width, int height, std::vector<int>* screen
     return true;
 }
 
-}  // namespace
-
 bool GifSize(const unsigned char* data, std::size_t size, int* width, int* height) {
     return ScreenSize(data, size, width, height);
 }
@@ -119,9 +117,9 @@ bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::s
     GifFileType* gif = DGifOpen(&source, ReadBytes, &error);
     if (gif == nullptr) {
         const char* text = GifErrorString(error);
-        *fault = Damaged(PictureFormat::kGif, source.ended ? "ends early, in its header"
-                                              : text       ? text
-                                                           : "unknown fault");
+        *fault = Damaged(kGifFormat, source.ended ? "ends early, in its header"
+                                     : text       ? text
+                                                  : "unknown fault");
         return false;
     }
     int transparent = -1;
@@ -161,7 +159,7 @@ bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::s
                 gif->SWidth > 0 && gif->SHeight > 0 ? gif->SHeight : desc.Top + desc.Height;
             const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
             if (map == nullptr) {
-                failure = Damaged(PictureFormat::kGif, "its first frame has no colour table");
+                failure = Damaged(kGifFormat, "its first frame has no colour table");
                 break;
             }
             if (!StartPicture(image, width, height, 4, false, &failure)) break;
@@ -201,7 +199,7 @@ bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::s
             break;
         } else {
             // The trailer, or a block the format does not have, before any frame.
-            failure = Damaged(PictureFormat::kGif, "it has no frame");
+            failure = Damaged(kGifFormat, "it has no frame");
             break;
         }
     }
@@ -214,3 +212,21 @@ bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::s
     image->metadata.texts = comments;
     return true;
 }
+
+bool SniffGif(const unsigned char* data, std::size_t size) {
+    return StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6);
+}
+
+}  // namespace
+
+const PictureFormat kGifFormat = {
+    "GIF",
+    "GIF (first frame)",
+    nullptr,
+    0,
+    SniffGif,
+    GifSize,
+    DecodeGif,
+    nullptr,
+    /* grey, alpha, wide, icc, exif, xmp */ {false, true, false, false, false, false},
+};

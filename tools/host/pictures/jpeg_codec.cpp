@@ -143,8 +143,6 @@ std::size_t StartOf(const unsigned char* data, std::size_t size) {
     return at;
 }
 
-}  // namespace
-
 bool JpegSize(const unsigned char* data, std::size_t size, int* width, int* height) {
     std::size_t at = StartOf(data, size) + 2;
     while (at + 4 <= size) {
@@ -185,18 +183,14 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, Image* image, std::
     if (done || run.sizeRefused) return done;
     std::string message = errors.message;
     if (errors.code == JWRN_JPEG_EOF && run.started) {
-        *fault = Damaged(PictureFormat::kJpeg,
-                         EndsEarly(run.rows, image->height) + " (" + message + ")");
+        *fault = Damaged(kJpegFormat, EndsEarly(run.rows, image->height) + " (" + message + ")");
     } else if (errors.code == JWRN_JPEG_EOF || errors.code == JERR_INPUT_EOF) {
-        *fault =
-            Damaged(PictureFormat::kJpeg, "ends early, before its first row (" + message + ")");
+        *fault = Damaged(kJpegFormat, "ends early, before its first row (" + message + ")");
     } else {
-        *fault = Damaged(PictureFormat::kJpeg, message);
+        *fault = Damaged(kJpegFormat, message);
     }
     return false;
 }
-
-namespace {
 
 void WriteMarker(j_compress_ptr cinfo, int marker, const char* name, std::size_t nameSize,
                  const unsigned char* data, std::size_t size) {
@@ -259,8 +253,6 @@ bool RunEncode(j_compress_ptr cinfo, ErrorState* errors, const Image& image, int
     return true;
 }
 
-}  // namespace
-
 bool EncodeJpeg(const Image& image, const WriteOptions& options, FILE* file, std::string* error) {
     jpeg_compress_struct cinfo;
     ErrorState errors = {};
@@ -278,3 +270,27 @@ bool EncodeJpeg(const Image& image, const WriteOptions& options, FILE* file, std
     if (!done) *error = std::string("the JPEG encoder failed: ") + errors.message;
     return written;
 }
+
+// A JPEG may have fill bytes before its start marker, which some writers leave.
+bool SniffJpeg(const unsigned char* data, std::size_t size) {
+    std::size_t fill = 0;
+    while (fill < size && data[fill] == 0xFF)
+        ++fill;
+    return fill >= 1 && fill + 1 < size && data[fill] == 0xD8 && data[fill + 1] == 0xFF;
+}
+
+constexpr FormatExtension kExtensions[] = {{"jpg", 0, true}, {"jpeg", 0, true}};
+
+}  // namespace
+
+const PictureFormat kJpegFormat = {
+    "JPEG",
+    "JPEG",
+    kExtensions,
+    sizeof kExtensions / sizeof kExtensions[0],
+    SniffJpeg,
+    JpegSize,
+    DecodeJpeg,
+    EncodeJpeg,
+    /* grey, alpha, wide, icc, exif, xmp */ {true, false, false, true, true, true},
+};

@@ -1,21 +1,13 @@
-// output_format.cpp: extension to format, one table.
+// output_format.cpp: extension to format, from the formats' own records.
 #include "output_format.h"
 
 #include <cctype>
 
 namespace {
 
-struct Extension {
-    const char* text;
-    OutputFormat format;
-};
-
-const Extension kExtensions[] = {
-    {"png", OutputFormat::kPng},  {"jpg", OutputFormat::kJpeg},  {"jpeg", OutputFormat::kJpeg},
-    {"tif", OutputFormat::kTiff}, {"tiff", OutputFormat::kTiff}, {"webp", OutputFormat::kWebp},
-    {"bmp", OutputFormat::kBmp},  {"tga", OutputFormat::kTga},   {"ppm", OutputFormat::kPpm},
-    {"pgm", OutputFormat::kPgm},  {"pnm", OutputFormat::kPnm},   {"pam", OutputFormat::kPam},
-};
+bool Writes(const PictureFormat& format) {
+    return format.encode != nullptr;
+}
 
 }  // namespace
 
@@ -23,24 +15,38 @@ OutputFormat FormatOfPath(const std::string& path) {
     size_t dot = path.find_last_of('.');
     size_t slash = path.find_last_of("/\\");
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        return OutputFormat::kUnknown;
+        return OutputFormat();
     }
     std::string extension;
     for (size_t i = dot + 1; i < path.size(); ++i) {
         extension += static_cast<char>(std::tolower(static_cast<unsigned char>(path[i])));
     }
-    for (const Extension& entry : kExtensions) {
-        if (extension == entry.text) return entry.format;
+    for (const PictureFormat* format : kPictureFormats) {
+        if (!Writes(*format)) continue;
+        for (std::size_t i = 0; i < format->extensionCount; ++i) {
+            if (extension == format->extensions[i].text) {
+                return OutputFormat{format, &format->extensions[i]};
+            }
+        }
     }
-    return OutputFormat::kUnknown;
+    return OutputFormat();
 }
 
 const char* OutputExtensionList() {
-    return ".png, .jpg, .jpeg, .tif, .tiff, .webp, .bmp, .tga, .ppm, .pgm, .pnm, .pam";
+    static const std::string list = [] {
+        std::string text;
+        for (const PictureFormat* format : kPictureFormats) {
+            if (!Writes(*format)) continue;
+            for (std::size_t i = 0; i < format->extensionCount; ++i) {
+                if (!text.empty()) text += ", ";
+                text += std::string(".") + format->extensions[i].text;
+            }
+        }
+        return text;
+    }();
+    return list.c_str();
 }
 
 bool FormatHoldsAlpha(OutputFormat format) {
-    return format == OutputFormat::kPng || format == OutputFormat::kTiff ||
-           format == OutputFormat::kWebp || format == OutputFormat::kBmp ||
-           format == OutputFormat::kTga || format == OutputFormat::kPam;
+    return format.Known() && format.format->holds.alpha && format.extension->keepsAlpha;
 }

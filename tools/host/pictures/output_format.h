@@ -1,11 +1,18 @@
-// output_format.h: the picture formats the host writes, chosen by the output's extension.
+// output_format.h: the picture format an output is written in, chosen by its extension.
 #pragma once
 
 #include <string>
 
-enum class OutputFormat { kUnknown, kPng, kJpeg, kTiff, kWebp, kBmp, kTga, kPpm, kPgm, kPnm, kPam };
+#include "picture_format.h"
 
-// The format named by the path's extension, in any case; kUnknown for any other.
+// A format the host writes and the extension that chose it (which may pick a variant: .pgm).
+struct OutputFormat {
+    const PictureFormat* format = nullptr;  // null: no format this program writes
+    const FormatExtension* extension = nullptr;
+    bool Known() const { return format != nullptr; }
+};
+
+// The format named by the path's extension, in any case; unknown for any other.
 OutputFormat FormatOfPath(const std::string& path);
 
 // The extensions accepted, for messages: ".png, .jpg, ...".

@@ -50,8 +50,6 @@ void Unpack(const unsigned char* p, int bits, bool alphaBit, unsigned char out[4
     }
 }
 
-}  // namespace
-
 bool TgaSize(const unsigned char* data, std::size_t size, int* width, int* height) {
     if (size < 18) return false;
     Header h = ReadHeader(data);
@@ -63,7 +61,7 @@ bool TgaSize(const unsigned char* data, std::size_t size, int* width, int* heigh
 
 bool DecodeTga(const unsigned char* data, std::size_t size, Image* image, std::string* fault) {
     auto refuse = [&](const std::string& what) {
-        *fault = Damaged(PictureFormat::kTga, what);
+        *fault = Damaged(kTgaFormat, what);
         return false;
     };
     if (size < 18) return refuse("ends early, in its header");
@@ -164,7 +162,8 @@ bool DecodeTga(const unsigned char* data, std::size_t size, Image* image, std::s
     return true;
 }
 
-bool EncodeTga(const Image& image, FILE* file, std::string* error) {
+bool EncodeTga(const Image& image, const WriteOptions& /*options*/, FILE* file,
+               std::string* error) {
     if (image.width > 0xFFFF || image.height > 0xFFFF) {
         *error = "the picture is too large for TGA (65535 pixels a side at most)";
         return false;
@@ -210,3 +209,43 @@ bool EncodeTga(const Image& image, FILE* file, std::string* error) {
                                               '-', 'X', 'F', 'I', 'L', 'E', '.', 0};
     return WriteAll(file, kFooter, sizeof kFooter, error);
 }
+
+// TGA has no signature: its header is taken as one when every field that has a fixed set of
+// values holds one of them, as other readers decide.
+bool SniffTga(const unsigned char* d, std::size_t size) {
+    if (size < 18) return false;
+    int mapType = d[1], type = d[2], depth = d[16];
+    if (mapType > 1) return false;
+    bool mapped = type == 1 || type == 9;
+    bool colour = type == 2 || type == 10;
+    bool grey = type == 3 || type == 11;
+    if (!mapped && !colour && !grey) return false;
+    if (mapped != (mapType == 1)) return false;
+    if (mapped) {
+        int entryBits = d[7];
+        if (depth != 8 && depth != 16) return false;
+        if (entryBits != 15 && entryBits != 16 && entryBits != 24 && entryBits != 32) return false;
+    } else if (colour) {
+        if (depth != 15 && depth != 16 && depth != 24 && depth != 32) return false;
+    } else if (depth != 8 && depth != 16) {
+        return false;
+    }
+    int width = d[12] | d[13] << 8, height = d[14] | d[15] << 8;
+    return width > 0 && height > 0 && (d[17] & 0xC0) == 0;
+}
+
+constexpr FormatExtension kExtensions[] = {{"tga", 0, true}};
+
+}  // namespace
+
+const PictureFormat kTgaFormat = {
+    "TGA",
+    "TGA",
+    kExtensions,
+    sizeof kExtensions / sizeof kExtensions[0],
+    SniffTga,
+    TgaSize,
+    DecodeTga,
+    EncodeTga,
+    /* grey, alpha, wide, icc, exif, xmp */ {true, true, false, false, false, false},
+};

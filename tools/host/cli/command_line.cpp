@@ -1,11 +1,13 @@
 // command_line.cpp: one table of options, each with the commands that take it.
 #include "command_line.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "picture_format.h"
 #include "settings_file.h"
 
 namespace {
@@ -195,6 +197,60 @@ std::string RangeText(const SettingRange& range) {
     return std::to_string(range.lower) + " to " + std::to_string(range.upper);
 }
 
+// "A, B and C" or "A, B or C".
+std::string Listed(const std::vector<std::string>& names, const char* last) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? std::string(" ") + last + " " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+// Words filled into lines of the help's width, each line indented by six spaces.
+std::string Filled(const std::string& words) {
+    constexpr std::size_t kWidth = 84;
+    std::string text, line = "     ";
+    std::size_t at = 0;
+    while (at < words.size()) {
+        std::size_t end = words.find(' ', at);
+        if (end == std::string::npos) end = words.size();
+        std::string word = words.substr(at, end - at);
+        if (line.size() + 1 + word.size() > kWidth && line.size() > 5) {
+            text += line + "\n";
+            line = "     ";
+        }
+        line += " " + word;
+        at = end + 1;
+    }
+    return text + line + "\n";
+}
+
+// What apply reads and writes, from the formats' records: a format written under several
+// variants is named by each of its extensions.
+std::string FormatsText() {
+    std::vector<std::string> reads, writes;
+    for (const PictureFormat* format : kPictureFormats) {
+        reads.push_back(format->readsAs);
+        if (format->encode == nullptr) continue;
+        bool variants = false;
+        for (std::size_t i = 0; i < format->extensionCount; ++i)
+            variants = variants || format->extensions[i].variant != 0;
+        if (!variants) {
+            writes.push_back(format->name);
+            continue;
+        }
+        for (std::size_t i = 0; i < format->extensionCount; ++i) {
+            std::string name = format->extensions[i].text;
+            for (char& c : name)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            writes.push_back(name);
+        }
+    }
+    return Filled("Reads " + Listed(reads, "and") + "; writes " + Listed(writes, "or") +
+                  " by the output's extension.");
+}
+
 }  // namespace
 
 bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* error) {
@@ -284,11 +340,12 @@ const char* HelpText() {
             "        [-q] [--force] [-j N]\n"
             "      Bevels each input with the settings in force. One input takes -o OUTPUT;\n"
             "      several take --out-dir DIR (created when missing), where each output keeps\n"
-            "      its input's file name. Reads PNG, JPEG, TIFF, WebP, BMP, TGA, GIF (first\n"
-            "      frame) and PNM/PAM; writes PNG, JPEG, TIFF, WebP, BMP, TGA, PPM, PGM, PNM or\n"
-            "      PAM by the output's extension. Grey stays grey; alpha passes through where\n"
-            "      the format holds it; 16 bits stay 16 where the format holds them; the colour\n"
-            "      profile, EXIF, XMP, resolution and comments go along where it holds them.\n"
+            "      its input's file name.\n") +
+        FormatsText() +
+        "      Grey stays grey; alpha passes through where the format holds it; 16 bits\n"
+        "      stay 16 where the format holds them; the colour profile, EXIF, XMP,\n"
+        "      resolution and comments go along where it holds them.\n" +
+        std::string(
             "      Pictures are turned upright by their EXIF orientation first.\n"
             "      An input of - is read from standard input; -o - writes standard output in\n"
             "      the format --format EXT names (required there). In a batch, - is written\n"

@@ -40,31 +40,33 @@ constexpr unsigned kOnOptions = 1u << static_cast<int>(Command::kOptions);
 constexpr unsigned kOnAll = kOnTitle | kOnApply | kOnSettings | kOnOptions;
 
 struct OptionEntry {
-    const char* longName;  // without "--"
-    char shortName;        // 0 when none
-    bool takesValue;
+    const char* longName;   // without "--"
+    char shortName;         // 0 when none
+    const char* valueName;  // as the help and the manual page name it; null for a switch
     unsigned commands;
     Option option;
+    bool shown;  // false for the one the host gives its own workers, which no user types
+    bool TakesValue() const { return valueName != nullptr; }
 };
 
 const OptionEntry kOptions[] = {
-    {"output", 'o', true, kOnApply, kOutput},
-    {"out-dir", 0, true, kOnApply, kOutDir},
-    {"format", 0, true, kOnApply, kFormat},
-    {"settings", 0, true, kOnApply | kOnSettings | kOnOptions, kSettingsDir},
-    {"module", 0, true, kOnTitle | kOnApply | kOnOptions, kModule},
-    {"quiet", 'q', false, kOnApply, kQuiet},
-    {"force", 0, false, kOnApply, kForce},
-    {"quality", 0, true, kOnApply, kQuality},
-    {"keep-orientation", 0, false, kOnApply, kKeepOrientation},
-    {"strict-settings", 0, false, kOnApply, kStrictSettings},
-    {"jobs", 'j', true, kOnApply, kJobs},
-    {"worker", 0, false, kOnApply, kWorker},
-    {"width", 0, true, kOnSettings, kWidthOption},
-    {"height", 0, true, kOnSettings, kHeightOption},
-    {"tone", 0, true, kOnSettings, kToneOption},
-    {"blur", 0, true, kOnSettings, kBlurOption},
-    {"help", 'h', false, kOnAll, kHelpOption},
+    {"output", 'o', "OUTPUT", kOnApply, kOutput, true},
+    {"out-dir", 0, "DIR", kOnApply, kOutDir, true},
+    {"format", 0, "EXT", kOnApply, kFormat, true},
+    {"settings", 0, "DIR", kOnApply | kOnSettings | kOnOptions, kSettingsDir, true},
+    {"module", 0, "PATH", kOnTitle | kOnApply | kOnOptions, kModule, true},
+    {"quiet", 'q', nullptr, kOnApply, kQuiet, true},
+    {"force", 0, nullptr, kOnApply, kForce, true},
+    {"quality", 0, "N", kOnApply, kQuality, true},
+    {"keep-orientation", 0, nullptr, kOnApply, kKeepOrientation, true},
+    {"strict-settings", 0, nullptr, kOnApply, kStrictSettings, true},
+    {"jobs", 'j', "N", kOnApply, kJobs, true},
+    {"worker", 0, nullptr, kOnApply, kWorker, false},
+    {"width", 0, "N", kOnSettings, kWidthOption, true},
+    {"height", 0, "N", kOnSettings, kHeightOption, true},
+    {"tone", 0, "N", kOnSettings, kToneOption, true},
+    {"blur", 0, "N", kOnSettings, kBlurOption, true},
+    {"help", 'h', nullptr, kOnAll, kHelpOption, true},
 };
 
 struct CommandName {
@@ -253,6 +255,24 @@ std::string FormatsText() {
 
 }  // namespace
 
+std::vector<OptionDescription> DescribeOptions() {
+    std::vector<OptionDescription> options;
+    for (const OptionEntry& entry : kOptions) {
+        if (!entry.shown) continue;
+        OptionDescription option;
+        option.longName = entry.longName;
+        option.shortName = entry.shortName;
+        option.valueName = entry.valueName != nullptr ? entry.valueName : "";
+        for (const CommandName& command : kCommands) {
+            if (entry.commands & (1u << static_cast<int>(command.command))) {
+                option.commands.push_back(command.name);
+            }
+        }
+        options.push_back(option);
+    }
+    return options;
+}
+
 bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* error) {
     *line = CommandLine();
     if (argc < 2) {
@@ -308,13 +328,13 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
                      CommandText(command);
             return false;
         }
-        if (entry->takesValue && !hasInline) {
+        if (entry->TakesValue() && !hasInline) {
             if (i + 1 >= argc) {
                 *error = argument + " needs a value";
                 return false;
             }
             value = argv[++i];
-        } else if (!entry->takesValue && hasInline) {
+        } else if (!entry->TakesValue() && hasInline) {
             *error = "--" + std::string(entry->longName) + " takes no value";
             return false;
         }

@@ -59,55 +59,76 @@ bool TgaSize(const unsigned char* data, std::size_t size, int* width, int* heigh
     return true;
 }
 
-bool DecodeTga(const unsigned char* data, std::size_t size, Image* image, std::string* fault) {
-    auto refuse = [&](const std::string& what) {
-        *fault = Damaged(kTgaFormat, what);
-        return false;
-    };
-    if (size < 18) return refuse("ends early, in its header");
-    Header h = ReadHeader(data);
-    int kind = h.type & 7;  // 1 mapped, 2 true colour, 3 grey; +8 for RLE
-    bool rle = h.type & 8;
-    int alphaBits = h.descriptor & 15;
-    std::size_t at = 18 + std::size_t(h.idLength);
-    // The colour map, as RGBA entries.
-    std::vector<unsigned char> map;
-    bool mapAlpha = false;
-    if (h.mapType == 1) {
-        if (h.mapBits != 15 && h.mapBits != 16 && h.mapBits != 24 && h.mapBits != 32) {
-            return refuse("colour map entries of " + std::to_string(h.mapBits) + " bits");
-        }
-        std::size_t entry = (std::size_t(h.mapBits) + 7) / 8;
-        if (at + entry * h.mapLength > size) return refuse("ends early, in its colour map");
-        map.resize(std::size_t(h.mapLength) * 4);
-        for (int i = 0; i < h.mapLength; ++i)
-            Unpack(data + at + entry * i, h.mapBits, alphaBits > 0, &map[std::size_t(i) * 4]);
-        mapAlpha = h.mapBits == 32 || (h.mapBits == 16 && alphaBits > 0);
-        at += entry * h.mapLength;
+bool Refuse(std::string* fault, const std::string& what) {
+    *fault = Damaged(kTgaFormat, what);
+    return false;
+}
+
+// The colour map, as RGBA entries, read from at (moved past it).
+struct ColourMap {
+    std::vector<unsigned char> entries;
+    bool alpha = false;
+};
+
+bool ReadColourMap(const unsigned char* data, std::size_t size, const Header& h, std::size_t* at,
+                   ColourMap* map, std::string* fault) {
+    if (h.mapType != 1) return true;
+    if (h.mapBits != 15 && h.mapBits != 16 && h.mapBits != 24 && h.mapBits != 32) {
+        return Refuse(fault, "colour map entries of " + std::to_string(h.mapBits) + " bits");
     }
-    int channels = 0;
+    int alphaBits = h.descriptor & 15;
+    std::size_t entry = (std::size_t(h.mapBits) + 7) / 8;
+    if (*at + entry * h.mapLength > size) return Refuse(fault, "ends early, in its colour map");
+    map->entries.resize(std::size_t(h.mapLength) * 4);
+    for (int i = 0; i < h.mapLength; ++i) {
+        Unpack(data + *at + entry * i, h.mapBits, alphaBits > 0, &map->entries[std::size_t(i) * 4]);
+    }
+    map->alpha = h.mapBits == 32 || (h.mapBits == 16 && alphaBits > 0);
+    *at += entry * h.mapLength;
+    return true;
+}
+
+// The picture's channels by its type and depth; false for a kind TGA does not have.
+bool ChannelsOf(const Header& h, const ColourMap& map, int* channels, std::string* fault) {
+    int kind = h.type & 7;  // 1 mapped, 2 true colour, 3 grey; +8 for RLE
+    int alphaBits = h.descriptor & 15;
     if (kind == 1) {
-        if (h.mapType != 1) return refuse("a colour-mapped picture without a colour map");
-        if (h.bits != 8 && h.bits != 16) return refuse(std::to_string(h.bits) + "-bit indices");
-        channels = mapAlpha ? 4 : 3;
+        if (h.mapType != 1) return Refuse(fault, "a colour-mapped picture without a colour map");
+        if (h.bits != 8 && h.bits != 16) {
+            return Refuse(fault, std::to_string(h.bits) + "-bit indices");
+        }
+        *channels = map.alpha ? 4 : 3;
     } else if (kind == 2) {
         if (h.bits != 15 && h.bits != 16 && h.bits != 24 && h.bits != 32) {
-            return refuse(std::to_string(h.bits) + "-bit colour pixels");
+            return Refuse(fault, std::to_string(h.bits) + "-bit colour pixels");
         }
-        channels = h.bits == 32 || (h.bits == 16 && alphaBits > 0) ? 4 : 3;
-        if (h.bits == 32 && alphaBits == 0) channels = 3;
+        *channels = h.bits == 32 || (h.bits == 16 && alphaBits > 0) ? 4 : 3;
+        if (h.bits == 32 && alphaBits == 0) *channels = 3;
     } else if (kind == 3) {
-        if (h.bits != 8 && h.bits != 16) return refuse(std::to_string(h.bits) + "-bit grey");
-        channels = h.bits == 16 ? 2 : 1;
+        if (h.bits != 8 && h.bits != 16) return Refuse(fault, std::to_string(h.bits) + "-bit grey");
+        *channels = h.bits == 16 ? 2 : 1;
     } else {
-        return refuse("picture type " + std::to_string(h.type) + ", which TGA does not have");
+        return Refuse(fault,
+                      "picture type " + std::to_string(h.type) + ", which TGA does not have");
     }
-    if (!StartPicture(image, h.width, h.height, channels, false, fault)) return false;
-    std::size_t pixelBytes = (std::size_t(h.bits) + 7) / 8;
-    bool topFirst = h.descriptor & 0x20, rightFirst = h.descriptor & 0x10;
-    std::size_t total = std::size_t(h.width) * h.height;
-    // One stored pixel into the picture at its place, by the origin.
-    auto place = [&](std::size_t n, const unsigned char* p) {
+    return true;
+}
+
+// The stored pixels on their way into the picture: each one, counted in stored order, is put at
+// its place by the origin.
+struct PixelRun {
+    const Header& h;
+    const ColourMap& map;
+    Image* image;
+    int kind;
+    int channels;
+    std::size_t pixelBytes;
+    std::size_t total;  // pixels in the picture
+    std::size_t done;   // pixels placed
+
+    void Place(const unsigned char* p) {
+        std::size_t n = done++;
+        bool topFirst = h.descriptor & 0x20, rightFirst = h.descriptor & 0x10;
         int row = static_cast<int>(n / h.width), column = static_cast<int>(n % h.width);
         int y = topFirst ? row : h.height - 1 - row;
         int x = rightFirst ? h.width - 1 - column : column;
@@ -122,44 +143,75 @@ bool DecodeTga(const unsigned char* data, std::size_t size, Image* image, std::s
             int index = (h.bits == 16 ? p[0] | p[1] << 8 : p[0]) - h.mapFirst;
             // An index outside the map is black, opaque.
             if (index >= 0 && index < h.mapLength)
-                std::memcpy(rgba, &map[std::size_t(index) * 4], 4);
+                std::memcpy(rgba, &map.entries[std::size_t(index) * 4], 4);
         } else {
-            Unpack(p, h.bits, alphaBits > 0, rgba);
+            Unpack(p, h.bits, (h.descriptor & 15) > 0, rgba);
         }
         std::memcpy(out, rgba, std::size_t(channels));
-    };
-    std::size_t n = 0;
-    while (n < total) {
-        if (!rle) {
-            std::size_t have = at < size ? (size - at) / pixelBytes : 0;
-            if (have < total) {
-                return refuse(EndsEarly(static_cast<int>(have / h.width), h.height));
-            }
-            for (; n < total; ++n, at += pixelBytes)
-                place(n, data + at);
-            break;
-        }
-        if (at >= size) return refuse(EndsEarly(static_cast<int>(n / h.width), h.height));
+    }
+
+    int RowsDone() const { return static_cast<int>(done / h.width); }
+};
+
+bool ReadRaw(const unsigned char* data, std::size_t size, std::size_t at, PixelRun* run,
+             std::string* fault) {
+    std::size_t have = at < size ? (size - at) / run->pixelBytes : 0;
+    if (have < run->total) {
+        return Refuse(fault, EndsEarly(static_cast<int>(have / run->h.width), run->h.height));
+    }
+    for (; run->done < run->total; at += run->pixelBytes)
+        run->Place(data + at);
+    return true;
+}
+
+// RLE packets may run on from one row into the next; one past the last pixel is cut short.
+bool ReadRle(const unsigned char* data, std::size_t size, std::size_t at, PixelRun* run,
+             std::string* fault) {
+    std::size_t pixelBytes = run->pixelBytes;
+    while (run->done < run->total) {
+        if (at >= size) return Refuse(fault, EndsEarly(run->RowsDone(), run->h.height));
         int packet = data[at++];
         std::size_t count = std::size_t(packet & 127) + 1;
-        if (count > total - n) count = total - n;  // a packet past the end: the rest is unused
+        if (count > run->total - run->done) count = run->total - run->done;
         if (packet & 128) {
             if (at + pixelBytes > size) {
-                return refuse(EndsEarly(static_cast<int>(n / h.width), h.height));
+                return Refuse(fault, EndsEarly(run->RowsDone(), run->h.height));
             }
             for (std::size_t i = 0; i < count; ++i)
-                place(n++, data + at);
+                run->Place(data + at);
             at += pixelBytes;
         } else {
             for (std::size_t i = 0; i < count; ++i, at += pixelBytes) {
                 if (at + pixelBytes > size) {
-                    return refuse(EndsEarly(static_cast<int>(n / h.width), h.height));
+                    return Refuse(fault, EndsEarly(run->RowsDone(), run->h.height));
                 }
-                place(n++, data + at);
+                run->Place(data + at);
             }
         }
     }
     return true;
+}
+
+bool DecodeTga(const unsigned char* data, std::size_t size, Image* image, std::string* fault) {
+    if (size < 18) return Refuse(fault, "ends early, in its header");
+    Header h = ReadHeader(data);
+    std::size_t at = 18 + std::size_t(h.idLength);
+    ColourMap map;
+    int channels = 0;
+    if (!ReadColourMap(data, size, h, &at, &map, fault) || !ChannelsOf(h, map, &channels, fault) ||
+        !StartPicture(image, h.width, h.height, channels, false, fault)) {
+        return false;
+    }
+    PixelRun run{h,
+                 map,
+                 image,
+                 h.type & 7,
+                 channels,
+                 (std::size_t(h.bits) + 7) / 8,
+                 std::size_t(h.width) * h.height,
+                 0};
+    bool rle = h.type & 8;
+    return rle ? ReadRle(data, size, at, &run, fault) : ReadRaw(data, size, at, &run, fault);
 }
 
 bool EncodeTga(const Image& image, const WriteOptions& /*options*/, FILE* file,

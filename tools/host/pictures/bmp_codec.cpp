@@ -402,70 +402,85 @@ void Put32(std::vector<unsigned char>* out, std::uint32_t v) {
     Put16(out, v >> 16);
 }
 
-bool EncodeBmp(const Image& image, const WriteOptions& /*options*/, FILE* file,
-               std::string* error) {
+// How a picture is laid out in the file written: grey as 8 bits through a grey palette, colour
+// as 24 bits, alpha as 32 bits with masks in a V5 header (which also carries a profile).
+struct BmpLayout {
+    bool alpha;
+    bool grey;
+    bool v5;
+    int bits;
+    std::uint32_t infoSize;
+    std::uint32_t paletteSize;
+    std::uint64_t stride;  // bytes a row, padded to four
+    std::uint64_t pixelBytes;
+    std::uint32_t dataOffset;
+    std::uint64_t fileSize;
+};
+
+BmpLayout LayoutOf(const Image& image) {
+    BmpLayout l;
+    l.alpha = image.channels == 2 || image.channels == 4;
+    l.grey = image.channels == 1;
+    l.v5 = l.alpha || !image.metadata.icc.empty();
+    l.bits = l.alpha ? 32 : l.grey ? 8 : 24;
+    l.infoSize = l.v5 ? 124 : 40;
+    l.paletteSize = l.grey ? 256 * 4 : 0;
+    l.stride = (std::uint64_t(image.width) * l.bits + 31) / 32 * 4;
+    l.pixelBytes = l.stride * std::uint64_t(image.height);
+    l.dataOffset = 14 + l.infoSize + l.paletteSize;
+    l.fileSize = l.dataOffset + l.pixelBytes + (l.v5 ? image.metadata.icc.size() : 0);
+    return l;
+}
+
+// The file header and the INFO header's fields.
+void PutInfoHeader(const Image& image, const BmpLayout& l, std::vector<unsigned char>* head) {
     const Metadata& meta = image.metadata;
-    bool alpha = image.channels == 2 || image.channels == 4;
-    bool grey = image.channels == 1;
-    bool v5 = alpha || !meta.icc.empty();
-    int bits = alpha ? 32 : grey ? 8 : 24;
-    std::uint32_t infoSize = v5 ? 124 : 40;
-    std::uint32_t paletteSize = grey ? 256 * 4 : 0;
-    std::uint64_t stride = (std::uint64_t(image.width) * bits + 31) / 32 * 4;
-    std::uint64_t pixelBytes = stride * std::uint64_t(image.height);
-    std::uint32_t dataOffset = 14 + infoSize + paletteSize;
-    std::uint64_t fileSize = dataOffset + pixelBytes + (v5 ? meta.icc.size() : 0);
-    if (fileSize > 0xFFFFFFFFu) {
-        *error = "the picture is too large for BMP (4 GiB at most)";
-        return false;
-    }
-    std::vector<unsigned char> head;
-    head.push_back('B');
-    head.push_back('M');
-    Put32(&head, static_cast<std::uint32_t>(fileSize));
-    Put32(&head, 0);
-    Put32(&head, dataOffset);
-    Put32(&head, infoSize);
-    Put32(&head, static_cast<std::uint32_t>(image.width));
-    Put32(&head, static_cast<std::uint32_t>(image.height));  // bottom-up
-    Put16(&head, 1);
-    Put16(&head, static_cast<unsigned>(bits));
-    Put32(&head, alpha ? kBitfields : kRgb);
-    Put32(&head, static_cast<std::uint32_t>(pixelBytes));
+    head->push_back('B');
+    head->push_back('M');
+    Put32(head, static_cast<std::uint32_t>(l.fileSize));
+    Put32(head, 0);
+    Put32(head, l.dataOffset);
+    Put32(head, l.infoSize);
+    Put32(head, static_cast<std::uint32_t>(image.width));
+    Put32(head, static_cast<std::uint32_t>(image.height));  // bottom-up
+    Put16(head, 1);
+    Put16(head, static_cast<unsigned>(l.bits));
+    Put32(head, l.alpha ? kBitfields : kRgb);
+    Put32(head, static_cast<std::uint32_t>(l.pixelBytes));
     std::uint32_t ppmX = meta.dpiX > 0 ? std::uint32_t(meta.dpiX / kMetresPerInch + 0.5) : 0;
     std::uint32_t ppmY = meta.dpiY > 0 ? std::uint32_t(meta.dpiY / kMetresPerInch + 0.5) : 0;
-    Put32(&head, ppmX);
-    Put32(&head, ppmY);
-    Put32(&head, grey ? 256 : 0);
-    Put32(&head, 0);
-    if (v5) {
-        if (alpha) {
-            Put32(&head, 0x00FF0000);
-            Put32(&head, 0x0000FF00);
-            Put32(&head, 0x000000FF);
-            Put32(&head, 0xFF000000);
-        } else {
-            for (int i = 0; i < 4; ++i)
-                Put32(&head, 0);
-        }
-        Put32(&head, meta.icc.empty() ? 0x73524742 : kEmbedded);  // 'sRGB' or 'MBED'
-        for (int i = 0; i < 9 + 3; ++i)
-            Put32(&head, 0);  // end points and gamma: unused for these kinds
-        Put32(&head, 4);      // intent: perceptual
-        Put32(&head, meta.icc.empty()
-                         ? 0
-                         : static_cast<std::uint32_t>(infoSize + paletteSize + pixelBytes));
-        Put32(&head, static_cast<std::uint32_t>(meta.icc.size()));
-        Put32(&head, 0);
+    Put32(head, ppmX);
+    Put32(head, ppmY);
+    Put32(head, l.grey ? 256 : 0);
+    Put32(head, 0);
+}
+
+// A V5 header's fields past INFO's: the masks, the colour space and where the profile lies.
+void PutV5Fields(const Image& image, const BmpLayout& l, std::vector<unsigned char>* head) {
+    const Metadata& meta = image.metadata;
+    if (l.alpha) {
+        Put32(head, 0x00FF0000);
+        Put32(head, 0x0000FF00);
+        Put32(head, 0x000000FF);
+        Put32(head, 0xFF000000);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            Put32(head, 0);
     }
-    if (grey) {
-        for (int i = 0; i < 256; ++i) {
-            unsigned char g = static_cast<unsigned char>(i);
-            head.insert(head.end(), {g, g, g, 0});
-        }
-    }
-    if (!WriteAll(file, head.data(), head.size(), error)) return false;
-    std::vector<unsigned char> row(static_cast<std::size_t>(stride), 0);
+    Put32(head, meta.icc.empty() ? 0x73524742 : kEmbedded);  // 'sRGB' or 'MBED'
+    for (int i = 0; i < 9 + 3; ++i)
+        Put32(head, 0);  // end points and gamma: unused for these kinds
+    Put32(head, 4);      // intent: perceptual
+    Put32(head, meta.icc.empty()
+                    ? 0
+                    : static_cast<std::uint32_t>(l.infoSize + l.paletteSize + l.pixelBytes));
+    Put32(head, static_cast<std::uint32_t>(meta.icc.size()));
+    Put32(head, 0);
+}
+
+// The rows, bottom first, as BGR(A) or grey indices.
+bool WriteBmpRows(const Image& image, const BmpLayout& l, FILE* file, std::string* error) {
+    std::vector<unsigned char> row(static_cast<std::size_t>(l.stride), 0);
     int channels = image.channels;
     for (int y = image.height - 1; y >= 0; --y) {
         const unsigned char* in = &image.pixels[std::size_t(y) * image.width * channels];
@@ -488,7 +503,29 @@ bool EncodeBmp(const Image& image, const WriteOptions& /*options*/, FILE* file,
         }
         if (!WriteAll(file, row.data(), row.size(), error)) return false;
     }
-    if (v5 && !meta.icc.empty()) return WriteAll(file, meta.icc.data(), meta.icc.size(), error);
+    return true;
+}
+
+bool EncodeBmp(const Image& image, const WriteOptions& /*options*/, FILE* file,
+               std::string* error) {
+    BmpLayout l = LayoutOf(image);
+    if (l.fileSize > 0xFFFFFFFFu) {
+        *error = "the picture is too large for BMP (4 GiB at most)";
+        return false;
+    }
+    std::vector<unsigned char> head;
+    PutInfoHeader(image, l, &head);
+    if (l.v5) PutV5Fields(image, l, &head);
+    if (l.grey) {
+        for (int i = 0; i < 256; ++i) {
+            unsigned char g = static_cast<unsigned char>(i);
+            head.insert(head.end(), {g, g, g, 0});
+        }
+    }
+    if (!WriteAll(file, head.data(), head.size(), error)) return false;
+    if (!WriteBmpRows(image, l, file, error)) return false;
+    const std::vector<unsigned char>& icc = image.metadata.icc;
+    if (l.v5 && !icc.empty()) return WriteAll(file, icc.data(), icc.size(), error);
     return true;
 }
 

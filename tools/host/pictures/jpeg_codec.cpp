@@ -202,10 +202,18 @@ void WriteMarker(j_compress_ptr cinfo, int marker, const char* name, std::size_t
         jpeg_write_m_byte(cinfo, data[i]);
 }
 
+// What an encode leaves for its caller, held outside RunEncode so that libjpeg's jump out of it
+// loses nothing that must be freed.
+struct EncodeRun {
+    unsigned char* out = nullptr;  // the compressed file, from libjpeg's memory destination
+    unsigned long outSize = 0;
+    std::vector<unsigned char> row;  // a grey-and-alpha row without its alpha
+};
+
 bool RunEncode(j_compress_ptr cinfo, ErrorState* errors, const Image& image, int quality,
-               unsigned char** out, unsigned long* outSize, std::vector<unsigned char>* row) {
+               EncodeRun* run) {
     if (setjmp(errors->jump)) return false;
-    jpeg_mem_dest(cinfo, out, outSize);
+    jpeg_mem_dest(cinfo, &run->out, &run->outSize);
     cinfo->image_width = static_cast<JDIMENSION>(image.width);
     cinfo->image_height = static_cast<JDIMENSION>(image.height);
     bool grey = image.channels <= 2;
@@ -238,13 +246,13 @@ bool RunEncode(j_compress_ptr cinfo, ErrorState* errors, const Image& image, int
                     comment.size());
     }
     std::size_t rowBytes = std::size_t(image.width) * image.channels;
-    if (image.channels == 2) row->resize(std::size_t(image.width));
+    if (image.channels == 2) run->row.resize(std::size_t(image.width));
     while (cinfo->next_scanline < cinfo->image_height) {
         const unsigned char* in = &image.pixels[cinfo->next_scanline * rowBytes];
         if (image.channels == 2) {
             for (int x = 0; x < image.width; ++x)
-                (*row)[x] = in[2 * x];
-            in = row->data();
+                run->row[x] = in[2 * x];
+            in = run->row.data();
         }
         JSAMPROW rows[1] = {const_cast<JSAMPROW>(in)};
         jpeg_write_scanlines(cinfo, rows, 1);
@@ -260,13 +268,11 @@ bool EncodeJpeg(const Image& image, const WriteOptions& options, FILE* file, std
     errors.manager.error_exit = Exit;
     errors.manager.emit_message = [](j_common_ptr, int) {};
     jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    std::vector<unsigned char> row;
-    bool done = RunEncode(&cinfo, &errors, image, options.quality, &out, &outSize, &row);
+    EncodeRun run;
+    bool done = RunEncode(&cinfo, &errors, image, options.quality, &run);
     jpeg_destroy_compress(&cinfo);
-    bool written = done && WriteAll(file, out, outSize, error);
-    std::free(out);
+    bool written = done && WriteAll(file, run.out, run.outSize, error);
+    std::free(run.out);
     if (!done) *error = std::string("the JPEG encoder failed: ") + errors.message;
     return written;
 }

@@ -39,6 +39,15 @@ constexpr unsigned kOnSettings = 1u << static_cast<int>(Command::kSettings);
 constexpr unsigned kOnOptions = 1u << static_cast<int>(Command::kOptions);
 constexpr unsigned kOnAll = kOnTitle | kOnApply | kOnSettings | kOnOptions;
 
+// The defaults that the help of --settings and --module gives.
+#ifdef _WIN32
+#define BUTTON_SETTINGS_DEFAULT "%APPDATA%\\Button\\"
+#define BUTTON_MODULE_NAME "button.dll"
+#else
+#define BUTTON_SETTINGS_DEFAULT "$XDG_CONFIG_HOME/button/ or ~/.config/button/"
+#define BUTTON_MODULE_NAME "button.so"
+#endif
+
 struct OptionEntry {
     const char* longName;   // without "--"
     char shortName;         // 0 when none
@@ -46,27 +55,42 @@ struct OptionEntry {
     unsigned commands;
     Option option;
     bool shown;  // false for the one the host gives its own workers, which no user types
+    // The option's line in --help, "\n" between its lines; null for an option the text around
+    // the lines describes. An option of one command is listed under it, one of several after
+    // the commands.
+    const char* help;
     bool TakesValue() const { return valueName != nullptr; }
 };
 
 const OptionEntry kOptions[] = {
-    {"output", 'o', "OUTPUT", kOnApply, kOutput, true},
-    {"out-dir", 0, "DIR", kOnApply, kOutDir, true},
-    {"format", 0, "EXT", kOnApply, kFormat, true},
-    {"settings", 0, "DIR", kOnApply | kOnSettings | kOnOptions, kSettingsDir, true},
-    {"module", 0, "PATH", kOnTitle | kOnApply | kOnOptions, kModule, true},
-    {"quiet", 'q', nullptr, kOnApply, kQuiet, true},
-    {"force", 0, nullptr, kOnApply, kForce, true},
-    {"quality", 0, "N", kOnApply, kQuality, true},
-    {"keep-orientation", 0, nullptr, kOnApply, kKeepOrientation, true},
-    {"strict-settings", 0, nullptr, kOnApply, kStrictSettings, true},
-    {"jobs", 'j', "N", kOnApply, kJobs, true},
-    {"worker", 0, nullptr, kOnApply, kWorker, false},
-    {"width", 0, "N", kOnSettings, kWidthOption, true},
-    {"height", 0, "N", kOnSettings, kHeightOption, true},
-    {"tone", 0, "N", kOnSettings, kToneOption, true},
-    {"blur", 0, "N", kOnSettings, kBlurOption, true},
-    {"help", 'h', nullptr, kOnAll, kHelpOption, true},
+    {"output", 'o', "OUTPUT", kOnApply, kOutput, true, nullptr},
+    {"out-dir", 0, "DIR", kOnApply, kOutDir, true, nullptr},
+    {"format", 0, "EXT", kOnApply, kFormat, true, nullptr},
+    {"quality", 0, "N", kOnApply, kQuality, true,
+     "JPEG and WebP quality, 1 to 100 (default 90; WebP 100 lossless)"},
+    {"keep-orientation", 0, nullptr, kOnApply, kKeepOrientation, true,
+     "bevel the stored pixels and keep the orientation tag"},
+    {"force", 0, nullptr, kOnApply, kForce, true,
+     "replace outputs that exist (keeping their permissions; a\n"
+     "symbolic link is written through to its file)"},
+    {"jobs", 'j', "N", kOnApply, kJobs, true,
+     "bevel N files at once, each in a process of its own (default:\n"
+     "one per processor; -j 1 one after the other in this one)"},
+    {"strict-settings", 0, nullptr, kOnApply, kStrictSettings, true,
+     "refuse (exit 2) a settings file the options dialog\n"
+     "could not have written, instead of warning and running"},
+    {"quiet", 'q', nullptr, kOnApply, kQuiet, true, "no progress bar and no notes"},
+    {"worker", 0, nullptr, kOnApply, kWorker, false, nullptr},
+    {"settings", 0, "DIR", kOnApply | kOnSettings | kOnOptions, kSettingsDir, true,
+     "the settings folder; by default " BUTTON_SETTINGS_DEFAULT},
+    {"module", 0, "PATH", kOnTitle | kOnApply | kOnOptions, kModule, true,
+     "the filter module; by default " BUTTON_MODULE_NAME " beside this program,\n"
+     "else in ../lib/button/ from its folder"},
+    {"width", 0, "N", kOnSettings, kWidthOption, true, nullptr},
+    {"height", 0, "N", kOnSettings, kHeightOption, true, nullptr},
+    {"tone", 0, "N", kOnSettings, kToneOption, true, nullptr},
+    {"blur", 0, "N", kOnSettings, kBlurOption, true, nullptr},
+    {"help", 'h', nullptr, kOnAll, kHelpOption, true, nullptr},
 };
 
 struct CommandName {
@@ -197,6 +221,30 @@ bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine*
 // "lower to upper", as the help gives a setting's bounds.
 std::string RangeText(const SettingRange& range) {
     return std::to_string(range.lower) + " to " + std::to_string(range.upper);
+}
+
+// The help lines of the options that have them: those of the command alone (commands one bit)
+// or those of several commands (commands 0). Each is "NAME VALUE" padded to the width, then its
+// text, whose further lines line up under the first.
+std::string OptionLines(unsigned commands, const std::string& indent, std::size_t width) {
+    std::string text;
+    for (const OptionEntry& entry : kOptions) {
+        if (entry.help == nullptr) continue;
+        bool alone = (entry.commands & (entry.commands - 1)) == 0;
+        if (commands != 0 ? entry.commands != commands : alone) continue;
+        std::string label = entry.shortName != 0 ? std::string("-") + entry.shortName
+                                                 : std::string("--") + entry.longName;
+        if (entry.TakesValue()) label += std::string(" ") + entry.valueName;
+        if (label.size() < width) label.resize(width, ' ');
+        std::string under = "\n" + indent + std::string(width + 2, ' ');
+        std::string help = entry.help;
+        for (std::size_t at = help.find('\n'); at != std::string::npos;
+             at = help.find('\n', at + under.size())) {
+            help.replace(at, 1, under);
+        }
+        text += indent + label + "  " + help + "\n";
+    }
+    return text;
 }
 
 // "A, B and C" or "A, B or C".
@@ -369,16 +417,9 @@ const char* HelpText() {
             "      Pictures are turned upright by their EXIF orientation first.\n"
             "      An input of - is read from standard input; -o - writes standard output in\n"
             "      the format --format EXT names (required there). In a batch, - is written\n"
-            "      as stdin.EXT (png without --format).\n"
-            "      --quality N  JPEG and WebP quality, 1 to 100 (default 90; WebP 100 lossless)\n"
-            "      --keep-orientation  bevel the stored pixels and keep the orientation tag\n"
-            "      --force      replace outputs that exist (keeping their permissions; a\n"
-            "                   symbolic link is written through to its file)\n"
-            "      -j N         bevel N files at once, each in a process of its own (default:\n"
-            "                   one per processor; -j 1 one after the other in this one)\n"
-            "      --strict-settings  refuse (exit 2) a settings file the options dialog\n"
-            "                   could not have written, instead of warning and running\n"
-            "      -q           no progress bar and no notes\n"
+            "      as stdin.EXT (png without --format).\n") +
+        OptionLines(kOnApply, "      ", 11) +
+        std::string(
             "  settings [--width N] [--height N] [--tone N] [--blur N] [--settings DIR]\n"
             "      Without values prints the settings in force; with values writes them,\n"
             "      keeping those not given. Width and height ") +
@@ -387,21 +428,8 @@ const char* HelpText() {
         ".\n"
         "  options [--settings DIR] [--module PATH]\n"
         "      Opens the module's options dialog (Windows only).\n"
-        "\n"
-        "  --settings DIR  the settings folder; by default "
-#ifdef _WIN32
-        "%APPDATA%\\Button\\\n"
-#else
-        "$XDG_CONFIG_HOME/button/ or ~/.config/button/\n"
-#endif
-        "  --module PATH   the filter module; by default "
-#ifdef _WIN32
-        "button.dll"
-#else
-        "button.so"
-#endif
-        " beside this program,\n"
-        "                  else in ../lib/button/ from its folder\n"
+        "\n" +
+        OptionLines(0, "  ", 14) +
         "  --help, --version\n"
         "\n"
         "Exit status: 0 when every file was done, 1 when a file failed, 2 for a usage error.\n";

@@ -2,7 +2,9 @@
 // command line's own option table or with the list of picture formats, since both are written by
 // hand and have fallen behind the table before.
 //
-// Usage: documentation_check MANUAL_PAGE COMPLETION. Prints each disagreement; exits 1 if any.
+// Usage: documentation_check MANUAL_PAGE COMPLETION (the --help text is the program's own). Prints
+// each disagreement; exits 1 if any.
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -165,6 +167,22 @@ void CheckCompletion(const std::string& script) {
     }
 }
 
+// The help names every option in one of its spellings. Its option lines come from the table;
+// the commands' synopses are typed.
+void CheckHelp(const std::string& help) {
+    for (const OptionDescription& option : DescribeOptions()) {
+        bool named = false;
+        for (const std::string& spelling : Spellings(option)) {
+            for (std::size_t at = help.find(spelling); at != std::string::npos;
+                 at = help.find(spelling, at + 1)) {
+                char after = at + spelling.size() < help.size() ? help[at + spelling.size()] : ' ';
+                named = named || !(std::isalnum(static_cast<unsigned char>(after)) || after == '-');
+            }
+        }
+        if (!named) Fail("--help does not name --" + option.longName);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,5 +197,6 @@ int main(int argc, char** argv) {
     }
     CheckManualPage(page);
     CheckCompletion(script);
+    CheckHelp(HelpText());
     return failures == 0 ? 0 : 1;
 }

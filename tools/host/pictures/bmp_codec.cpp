@@ -14,6 +14,9 @@
 
 #include "picture_codec.h"
 
+// Defined at the end of the file; its faults name it before.
+extern const PictureFormat kBmpFormat;
+
 namespace {
 
 constexpr double kMetresPerInch = 0.0254;

@@ -18,6 +18,9 @@
 
 #include "picture_codec.h"
 
+// Defined at the end of the file; its faults name it before.
+extern const PictureFormat kJpegFormat;
+
 namespace {
 
 constexpr char kExifName[] = "Exif\0";  // with the terminator: six bytes

@@ -56,15 +56,6 @@ struct PictureFormat {
     FormatHolds holds;
 };
 
-extern const PictureFormat kPngFormat;
-extern const PictureFormat kJpegFormat;
-extern const PictureFormat kGifFormat;
-extern const PictureFormat kTiffFormat;
-extern const PictureFormat kWebpFormat;
-extern const PictureFormat kBmpFormat;
-extern const PictureFormat kTgaFormat;
-extern const PictureFormat kPnmFormat;
-
 // Every format, in the order their signatures are tried.
 struct PictureFormatList {
     const PictureFormat* const* first;

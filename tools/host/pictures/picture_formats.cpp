@@ -1,4 +1,5 @@
-// picture_formats.cpp: the list of the formats this program reads and writes.
+// picture_formats.cpp: the list of the formats this program reads and writes. A new format is
+// its codec file and its name here, twice.
 //
 // The order is the order in which signatures are tried. TGA has no signature, only a header
 // whose second byte (the colour-map type) is 0 or 1; every other format's signature has a larger
@@ -6,12 +7,17 @@
 // extension messages give.
 #include "picture_format.h"
 
+// Each defined in its codec file.
+extern const PictureFormat kPngFormat, kJpegFormat, kGifFormat, kTiffFormat, kWebpFormat,
+    kBmpFormat, kTgaFormat, kPnmFormat;
+
 namespace {
 
 const PictureFormat* const kList[] = {
     &kPngFormat,  &kJpegFormat, &kGifFormat, &kTiffFormat,
     &kWebpFormat, &kBmpFormat,  &kTgaFormat, &kPnmFormat,
 };
+
 }  // namespace
 
 const PictureFormatList kPictureFormats = {kList, sizeof kList / sizeof kList[0]};

@@ -17,6 +17,9 @@
 #include "picture_codec.h"
 #include "picture_depth.h"
 
+// Defined at the end of the file; its faults name it before.
+extern const PictureFormat kPngFormat;
+
 namespace {
 
 constexpr char kXmpKey[] = "XML:com.adobe.xmp";

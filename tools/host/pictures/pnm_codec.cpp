@@ -14,6 +14,9 @@
 #include "picture_codec.h"
 #include "picture_depth.h"
 
+// Defined at the end of the file; its faults name it before.
+extern const PictureFormat kPnmFormat;
+
 namespace {
 
 // The kinds written, one an extension: P6 always (.ppm), P5 always (.pgm), P5 or P6 as the picture

@@ -12,6 +12,9 @@
 
 #include "picture_codec.h"
 
+// Defined at the end of the file; its faults name it before.
+extern const PictureFormat kWebpFormat;
+
 namespace {
 
 void TakeChunk(WebPDemuxer* demux, const char* fourcc, std::vector<unsigned char>* out) {

@@ -288,7 +288,7 @@ bool SniffJpeg(const unsigned char* data, std::size_t size) {
     return fill >= 1 && fill + 1 < size && data[fill] == 0xD8 && data[fill + 1] == 0xFF;
 }
 
-constexpr FormatExtension kExtensions[] = {{"jpg", 0, true}, {"jpeg", 0, true}};
+constexpr FormatExtension kExtensions[] = {{"jpg", 0, false}, {"jpeg", 0, false}};
 
 }  // namespace
 

@@ -12,7 +12,7 @@ import {watchSplit} from './compare.js';
 import {readSettings, restoreSettings, settingNames, watchSettings} from './controls.js';
 import {createDownload, encodePng} from './download.js';
 import {compileModule, createFilter} from './filter_client.js';
-import {pictureSize, pixelLimit, resultName, tooLarge} from './picture.js';
+import {pictureSize, pixelLimit, resultName, shortOfMemory, tooLarge} from './picture.js';
 import {View, zoomText} from './view.js';
 
 const result = document.getElementById('result');
@@ -27,7 +27,11 @@ let shown = null;  // the picture being shown: {name, width, height, generation}
 let opening = 0;   // counts pictures asked for, so that a slow decode cannot replace a newer one
 let asked = 0;     // counts render requests; the newest is the one "ready" waits for
 
-function say(text) { status.textContent = text; }
+// The same text again is left alone, so that the status line, a live region, is not read out
+// again after every result of a drag.
+function say(text) {
+    if (status.textContent !== text) status.textContent = text;
+}
 
 function setState(state) {
     result.dataset.state = state;
@@ -47,10 +51,7 @@ const download = createDownload(document.getElementById('download'), async () =>
     return encodePng(whole.width, whole.height, whole.pixels);
 }, (message) => say(`No download: ${message}`));
 
-function memoryMessage() {
-    return `${shown.name} (${shown.width} × ${shown.height}) is too large for the memory the ` +
-        'filter can have here.';
-}
+function memoryMessage() { return shortOfMemory(shown.name, shown.width, shown.height); }
 
 const mainView = new View(document.getElementById('view'), {
     maxHeight: () => Math.max(160, Math.round(window.innerHeight * 0.65)),
@@ -64,8 +65,11 @@ const mainView = new View(document.getElementById('view'), {
     },
     onSplit: (share) => placeSplit(share),
 });
+// The top right corner: the bevel's top band and right edge both lie right of the split, in the
+// result, where the top left corner would put its left edge under the picture as it was.
 const cornerView = new View(document.getElementById('corner'), {
     fixedScale: 1,
+    startAtRight: true,
     maxHeight: () => Math.min(240, Math.round(window.innerHeight * 0.65)),
     onChange: viewChanged,
     onSplit: (share) => placeSplit(share),
@@ -157,9 +161,12 @@ async function openPicture(blob, name) {
     const opened = await filter.open(blob, pixelLimit);
     if (generation !== opening) return;
     if (opened.type !== 'opened') {
-        refuse(
-            opened.width ? tooLarge(name, opened.width, opened.height) :
-                           `${name} is ${opened.message}.`);
+        if (opened.message === 'too large')
+            refuse(tooLarge(name, opened.width, opened.height));
+        else if (opened.message === 'short of memory')
+            refuse(shortOfMemory(name, opened.width, opened.height));
+        else
+            refuse(`${name} is ${opened.message}.`);
         return;
     }
     shown = {name, width: opened.width, height: opened.height, generation};

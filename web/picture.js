@@ -39,6 +39,13 @@ export function tooLarge(name, width, height) {
         `the ${megapixels(pixelLimit, 1)} this page can hold in the browser's memory.`;
 }
 
+// Why a picture within the limit cannot be taken all the same: the browser gave the page less
+// memory than it needs.
+export function shortOfMemory(name, width, height) {
+    return `${name} is ${width} × ${height} pixels (${megapixels(width, height)}): ` +
+        'this browser did not give the page the memory to hold it.';
+}
+
 // The name a result is downloaded under: "holiday.jpg" gives "holiday-button.png".
 export function resultName(fileName) {
     const stem = fileName.replace(/\.[^./\\]*$/, '') || 'picture';

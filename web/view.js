@@ -23,7 +23,8 @@ export function zoomText(scale) {
 
 export class View {
     // element: the view's element, inside a box whose width it may take. options: fixedScale (a
-    // view that always shows that scale), maxHeight() in CSS pixels, onChange() after every
+    // view that always shows that scale), startAtRight (a new picture is shown from its right
+    // edge, not its left), maxHeight() in CSS pixels, onChange() after every
     // change of what it shows, onClick(x, y) with the picture point clicked, onSplit(share).
     constructor(element, options) {
         this.element = element;
@@ -46,7 +47,8 @@ export class View {
     setPicture(width, height) {
         this.picture = {width, height};
         this.fitted = true;
-        this.left = 0;
+        // layout() brings a view that starts at the right back to the picture's right edge.
+        this.left = this.options.startAtRight ? width : 0;
         this.top = 0;
         this.clear();
         this.layout();

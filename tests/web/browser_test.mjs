@@ -210,7 +210,12 @@ async function largePictures(browser, address, folder) {
     const reduced = Number(await page.getAttribute('#result', 'data-scale'));
     check(reduced < 1, `a ${size.width} x ${size.height} picture is shown at scale ${reduced}`);
     const corner = await expectView(page, '#corner canvas.after', expected, 'the corner view');
-    if (corner) check(corner.left === 0 && corner.top === 0, 'the corner view is not at 0, 0');
+    if (corner) {
+        check(
+            corner.left + corner.width === size.width && corner.top === 0,
+            `the corner view shows columns from ${corner.left} and rows from ${corner.top}, ` +
+                `not the top right corner`);
+    }
     await page.click('#zoom-100');
     await page.waitForSelector('#result[data-state="ready"]');
     const first = await expectView(page, '#result', expected, 'the view at 100 %');

@@ -4,7 +4,8 @@
 // Serves the built page with `scripts/web.sh --serve`, opens a generated PNG (gradients and
 // noise) through the file input and then, inside the page, as a user's input would:
 //   change: sets the tone slider to a new value and fires its input event, RUNS times; the time
-//           runs to the first animation frame after the result of that value is drawn;
+//           runs to the first animation frame after the result of that value is drawn; with the
+//           module's defaults, and again with the heaviest settings (frame 100, blur 10);
 //   drag:   moves the width slider one step every 16 ms (60 steps a second) for 40 steps; counts
 //           the results drawn while it moves, the longest gap between the page's animation
 //           frames meanwhile (what the page's own work holds up), and the time from the last step
@@ -65,7 +66,7 @@ try {
     await page.setInputFiles('#picture', picture);
     await page.waitForSelector('#result[data-state="ready"]');
 
-    const change = await page.evaluate(async (count) => {
+    const timeChanges = () => page.evaluate(async (count) => {
         const tone = document.getElementById('tone');
         const times = [];
         for (let i = 0; i < count; ++i) {
@@ -83,6 +84,7 @@ try {
         }
         return times.sort((a, b) => a - b);
     }, runs);
+    const change = await timeChanges();
 
     const drag = await page.evaluate(
         () => new Promise((done) => {
@@ -124,11 +126,17 @@ try {
             };
             move();
         }));
+    // The heaviest settings the controls allow: the widest frame and the most smoothing passes.
+    for (const [name, value] of [['width', 100], ['height', 100], ['blur', 10]])
+        await page.fill(`#${name}`, String(value));
+    await page.waitForSelector('#result[data-state="ready"]');
+    const heaviest = await timeChanges();
     console.log(JSON.stringify({
         size: '6000x4000',
         runs,
         change_median_ms: change[change.length >> 1],
         change_max_ms: change.at(-1),
+        heaviest_change_median_ms: heaviest[heaviest.length >> 1],
         ...drag,
     }));
 } finally {

@@ -147,6 +147,7 @@ print("%-46s %10s %8s" % ("the page in Chromium, 6000 x 4000", "", "goal"))
 print("%-46s %10.1f %8s" % ("control change to visible result, median ms", page["change_median_ms"],
                              "<= 150"))
 print("%-46s %10.1f" % ("  slowest of %d, ms" % page["runs"], page["change_max_ms"]))
+print("%-46s %10.1f" % ("  frame 100, blur 10: median ms", page["heaviest_change_median_ms"]))
 print("%-46s %10.1f %8s" % ("results a second during a 60 Hz drag", page["results_per_second"],
                              ">= 5"))
 print("%-46s %10.1f %8s" % ("  longest gap between frames, ms", page["longest_frame_gap_ms"],

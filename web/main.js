@@ -83,10 +83,11 @@ function views() { return cornerBox.hidden ? [mainView] : [mainView, cornerView]
 // picture is reduced to fit.
 function layout() {
     if (!shown) return;
+    // Whether the picture fits is judged with the corner hidden, so that the answer does not
+    // depend on whether it was shown before (beside the main view it takes that view's space).
+    cornerBox.hidden = true;
+    if (mainView.fitScale() < 1) cornerBox.hidden = false;
     mainView.layout();
-    const wasHidden = cornerBox.hidden;
-    cornerBox.hidden = mainView.fitScale() >= 1;
-    if (wasHidden !== cornerBox.hidden) mainView.layout();  // the main view's space has changed
     if (!cornerBox.hidden) cornerView.layout();
     splitRow.style.width = `${mainView.width}px`;
     document.getElementById('zoom-shown').value =

@@ -93,7 +93,19 @@ void BlendRowAnyTone(BYTE* result, const BYTE* source, int width, int tone) {
 
 }  // namespace
 
-void BlendRow(BYTE* result, const BYTE* source, int width, int tone) {
+BlendWeights WeightsOfTone(int tone) {
+    BlendWeights weights = {};
+    weights.tone = tone;
+    // (|128 - v| * tone) / 128 for every overlay value v; never above the tone.
+    if (tone >= 0 && tone <= 100) {
+        for (int v = 0; v < 256; ++v)
+            weights.of[v] = static_cast<BYTE>((v < 128 ? 128 - v : v - 128) * tone / 128);
+    }
+    return weights;
+}
+
+void BlendRowWith(BYTE* result, const BYTE* source, int width, const BlendWeights& weights) {
+    int tone = weights.tone;
     if (tone < 0 || tone > 100) {
         BlendRowAnyTone(result, source, width, tone);
         return;
@@ -102,10 +114,6 @@ void BlendRow(BYTE* result, const BYTE* source, int width, int tone) {
         if (width > 0) std::memcpy(result, source, 3 * std::size_t(width));
         return;
     }
-    // (|128 - v| * tone) / 128 for every overlay value v; never above the tone.
-    BYTE weightOf[256];
-    for (int v = 0; v < 256; ++v)
-        weightOf[v] = static_cast<BYTE>((v < 128 ? 128 - v : v - 128) * tone / 128);
     for (int x = 0; x < width;) {
         int copied = CopyWeightlessBlocks(result, source, x, width, true);
         if (copied > x) {
@@ -113,7 +121,25 @@ void BlendRow(BYTE* result, const BYTE* source, int width, int tone) {
             continue;
         }
         int pixels = width - x < kBlockPixels ? width - x : kBlockPixels;
-        BlendBlock(result + 3 * x, source + 3 * x, pixels, weightOf);
+        BlendBlock(result + 3 * x, source + 3 * x, pixels, weights.of);
         x += pixels;
     }
+}
+
+void BlendRow(BYTE* result, const BYTE* source, int width, int tone) {
+    BlendRowWith(result, source, width, WeightsOfTone(tone));
+}
+
+void BlendRowAround(BYTE* result, const BYTE* source, int width, const BlendWeights& weights,
+                    int greyFirst, int greyLast) {
+    if (greyFirst > greyLast) {
+        BlendRowWith(result, source, width, weights);
+        return;
+    }
+    BlendRowWith(result, source, greyFirst, weights);
+    // Overlay 128 weighs nothing at any tone: the pixels go back as they came.
+    std::memcpy(result + 3 * std::size_t(greyFirst), source + 3 * std::size_t(greyFirst),
+                3 * std::size_t(greyLast - greyFirst + 1));
+    BlendRowWith(result + 3 * std::size_t(greyLast + 1), source + 3 * std::size_t(greyLast + 1),
+                 width - 1 - greyLast, weights);
 }

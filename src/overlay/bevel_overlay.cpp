@@ -84,7 +84,8 @@ void DrawEdges(OverlayBitmap* bitmap, int width, int height, int steps) {
 }
 
 // The same drawing into the run's framed overlay: the inside only where it is stored, the bands
-// and the edges as above (none of them reaches the hollow).
+// and the edges as above (none of them reaches the hollow). The overlay has flat areas, so no two
+// edges share a pixel, and each row's light and dark pixels are drawn as two runs.
 void DrawFramed(FramedOverlay* overlay, int width, int height) {
     for (int row = 0; row < height; ++row)
         overlay->Fill(row, 0, width - 1, kInside);
@@ -92,8 +93,12 @@ void DrawFramed(FramedOverlay* overlay, int width, int height) {
         overlay->Fill(i, i, width - 1 - i, kTopBand);
         overlay->Fill(height - 1 - i, i, width - 1 - i, kBottomBand);
     }
-    DrawEdgesByRow(width, height, g_settings.frameWidth,
-                   [overlay](int x, int y, BYTE grey) { overlay->Fill(y, x, x, grey); });
+    int drawn = EdgeSteps(width, height, g_settings.frameWidth);
+    for (int k = 0; k < height && drawn > 0; ++k) {
+        int last = std::min({drawn - 1, k, height - 1 - k});
+        overlay->Fill(k, 0, last, kLeftEdge);
+        overlay->Fill(k, width - 1 - last, width - 1, kRightEdge);
+    }
 }
 
 // How far inside the flat inside the hollow starts: each smoothing pass eats a little further

@@ -31,12 +31,15 @@ struct FramedOverlay {
     bool dib;  // the block holds the plain bitmap instead: no hollow, nothing packed
 
     int HollowWidth() const { return hollow.right - hollow.left + 1; }
-    bool Crosses(int row) const { return AreaHoldsRow(hollow, row); }
+    bool HasHollow() const { return hollow.left <= hollow.right && hollow.top <= hollow.bottom; }
+    bool Crosses(int row) const {
+        return hollow.top <= row && row <= hollow.bottom && hollow.left <= hollow.right;
+    }
 
     // Where the row's stored bytes start.
     BYTE* RowBytes(int row) const {
         std::int64_t rowBytes = 3 * std::int64_t(width);
-        if (!AreaHoldsRow(hollow, hollow.top)) return pixels + row * rowBytes;
+        if (!HasHollow()) return pixels + row * rowBytes;
         std::int64_t packed = 3 * std::int64_t(width - HollowWidth());
         if (row < hollow.top) return pixels + row * rowBytes;
         if (row <= hollow.bottom)

@@ -22,6 +22,8 @@
 #include "overlay/smooth_pass.h"
 #include "settings/settings.h"
 
+int g_firstHollowMargin = -1;
+
 namespace {
 
 constexpr BYTE kInside = 128;
@@ -104,6 +106,7 @@ void DrawFramed(FramedOverlay* overlay, int width, int height) {
 // How far inside the flat inside the hollow starts: each smoothing pass eats a little further
 // into the inside, so the margin grows with the passes; a spoiled attempt widens it.
 int FirstHollowMargin(int blur) {
+    if (g_firstHollowMargin >= 0) return g_firstHollowMargin;
     return 8 + 2 * std::clamp(blur, 0, 32);
 }
 
@@ -181,14 +184,16 @@ OverlayBitmap* BuildRunOverlay(int width, int height, FramedOverlay* framed) {
     BYTE* slot2 = scratch + 6 * width;
     BYTE* pixels = reinterpret_cast<BYTE*>(bitmap) + kDibHeaderBytes;
 
+    int attempts = 0;
     const FlatAreas drawn =
         FlatAreasOfBevel(width, height, g_settings.frameWidth, g_settings.frameHeight);
-    for (int margin = FirstHollowMargin(g_settings.blur); drawn.count > 0; margin = 2 * margin) {
+    for (int margin = FirstHollowMargin(g_settings.blur); drawn.count > 0;
+         margin = 2 * margin + 8) {
         const FlatArea& inside = drawn.area[0];
         FlatArea hollow = {inside.left + margin, inside.right - margin, inside.top + margin,
                            inside.bottom - margin, kInside};
         if (hollow.left > hollow.right || hollow.top > hollow.bottom) break;
-        *framed = {pixels, width, height, hollow, false, false};
+        *framed = {pixels, width, height, hollow, false, false, ++attempts};
         DrawFramed(framed, width, height);
         FlatAreas flats = drawn;
         ChangedTiles tiles = NoChangesKnown(width, height);
@@ -204,7 +209,7 @@ OverlayBitmap* BuildRunOverlay(int width, int height, FramedOverlay* framed) {
     }
 
     // No hollow fits: the plain bitmap, drawn as BuildBevelOverlay draws it.
-    *framed = {pixels, width, height, FlatArea{0, -1, 0, -1, kInside}, false, true};
+    *framed = {pixels, width, height, FlatArea{0, -1, 0, -1, kInside}, false, true, attempts};
     DrawInside(bitmap, slot0, width, height);
     DrawBands(bitmap, slot0, width, height, g_settings.frameHeight);
     DrawEdges(bitmap, width, height, g_settings.frameWidth);

@@ -22,6 +22,10 @@ FlatAreas FlatAreasOfBevel(int width, int height, int frameWidth, int frameHeigh
 // bitmap. The caller releases the result with FreeLockedBlock.
 OverlayBitmap* BuildRunOverlay(int width, int height, FramedOverlay* framed);
 
+// The hollow's first distance from the bevel's flat inside, for tests that make it too close so
+// that the smoothing spoils it; -1, as it starts, lets the builder choose by the blur.
+extern int g_firstHollowMargin;
+
 // Row row of the overlay into buffer, pixel x at bytes 3x, except the hollow's columns in the row,
 // hollowFirst to hollowLast (none when first > last), which hold 128 and are not touched.
 void ReadRunRow(const FramedOverlay& overlay, const OverlayBitmap* bitmap, int row, BYTE* buffer,

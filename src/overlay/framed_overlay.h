@@ -28,7 +28,8 @@ struct FramedOverlay {
     int height;
     FlatArea hollow;  // empty (left > right or top > bottom) when every pixel is stored
     bool spoiled;
-    bool dib;  // the block holds the plain bitmap instead: no hollow, nothing packed
+    bool dib;      // the block holds the plain bitmap instead: no hollow, nothing packed
+    int attempts;  // hollows the builder tried, the spoiled ones included
 
     int HollowWidth() const { return hollow.right - hollow.left + 1; }
     bool HasHollow() const { return hollow.left <= hollow.right && hollow.top <= hollow.bottom; }

@@ -2,10 +2,12 @@
 // sizes of 0 to 3, frames thicker than the image, negative values and the largest blur.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "overlay/bevel_overlay.h"
 #include "overlay/locked_block.h"
@@ -128,6 +130,73 @@ TEST(BevelExactness, LargestBlurEndsWithTheSettledOverlay) {
         FilterSettings justPast = c.settings;
         justPast.blur = passes + 3;
         ExpectLikeReference(c.width, c.height, justPast, settled);
+    }
+}
+
+// The filter run's overlay keeps a grey middle out of storage and packs the rest into the block;
+// each of its rows, with the middle as 128, must be the builder's row. The cases: sizes just large
+// enough for a middle (one pixel of it) and just too small, frames of different thickness and
+// none, and middles tried so close to the frame (margin 0) that the smoothing reaches them, which
+// the builder must notice and try again further in.
+TEST(BevelExactness, RunOverlayRowsAreTheBuildersRows) {
+    const struct {
+        int width, height;
+        FilterSettings settings;
+        int margin;    // the first middle's distance from the flat inside; -1 the builder's own
+        bool middle;   // a middle is kept out of storage
+        bool retried;  // the first middle tried was given up
+    } kCases[] = {
+        {60, 50, {3, 3, 50, 1}, -1, true, false},
+        {41, 41, {12, 12, 50, 0}, -1, true, false},  // a middle of one pixel
+        {40, 40, {12, 12, 50, 0}, -1, false, false},
+        {60, 50, {12, 8, 50, 1}, -1, true, false},
+        {80, 40, {0, 0, 50, 3}, -1, true, false},  // no frame: the whole overlay is flat
+        {70, 60, {0, 9, 50, 2}, -1, true, false},
+        {70, 60, {9, 0, 50, 2}, -1, true, false},
+        {130, 120, {100, 1, 50, 2}, -1, false, false},  // edges overlap: no flat inside
+        {300, 280, {100, 100, 100, 10}, -1, true, false},
+        {300, 200, {12, 12, 50, 40}, -1, true, false},
+        {200, 170, {12, 12, 50, INT_MAX}, -1, true, false},
+        {60, 50, {3, 3, 50, 0}, 0, true, false},  // nothing smoothed: the whole inside holds
+        {60, 50, {3, 3, 50, 1}, 0, true, true},
+        {100, 80, {5, 2, 50, 6}, 0, true, true},
+        {200, 170, {12, 12, 50, INT_MAX}, 0, true, true},
+        {40, 30, {3, 3, 50, 30}, 0, false, true},  // every middle spoiled: the plain bitmap
+    };
+    for (const auto& c : kCases) {
+        std::string what = Describe(c.width, c.height, c.settings);
+        g_settings = c.settings;
+        OverlayBitmap* bitmap = BuildBevelOverlay(c.width, c.height);
+        ASSERT_NE(bitmap, nullptr) << what;
+        GreyRows expected = RowsOf(bitmap);
+        FreeLockedBlock(bitmap);
+
+        FramedOverlay framed;
+        g_firstHollowMargin = c.margin;
+        OverlayBitmap* run = BuildRunOverlay(c.width, c.height, &framed);
+        g_firstHollowMargin = -1;
+        ASSERT_NE(run, nullptr) << what;
+        EXPECT_EQ(!framed.dib, c.middle) << what;
+        EXPECT_EQ(framed.attempts > 1, c.retried) << what << ": " << framed.attempts << " tries";
+        GreyRows built(c.height, std::vector<int>(c.width));
+        std::vector<BYTE> row(3 * std::size_t(c.width) + 3, 7);
+        for (int y = 0; y < c.height; ++y) {
+            int first = 0, last = -1;
+            std::fill(row.begin(), row.end(), BYTE(7));
+            ReadRunRow(framed, run, y, row.data(), &first, &last);
+            EXPECT_EQ(row.back(), 7) << what << ": row " << y << " written past its end";
+            for (int x = 0; x < c.width; ++x) {
+                bool hollow = first <= x && x <= last;
+                const BYTE* pixel = &row[3 * std::size_t(x)];
+                if (hollow) {
+                    EXPECT_TRUE(pixel[0] == 7 && pixel[1] == 7 && pixel[2] == 7)
+                        << what << ": hollow pixel (" << x << ", " << y << ") written";
+                }
+                built[y][x] = hollow ? 128 : pixel[0];
+            }
+        }
+        FreeLockedBlock(run);
+        EXPECT_EQ(FirstDifference(built, expected), "") << what;
     }
 }
 

@@ -252,7 +252,10 @@ void CarryIntoSpan(RowOfPass<Store>* row) {
     ++row->column;
 }
 
-// Notes which of the computed columns first..last no longer hold their area's grey.
+// Notes which of the computed columns first..last no longer hold their area's grey. Of the
+// columns NoteOther would be given from the left, only three kinds tell: the last one left of the
+// area's middle, the middle, and the first one right of it; so each side is looked at from the
+// middle outwards and left at the first column that does not hold the grey.
 template <typename Store>
 void NoteComputed(RowOfPass<Store>* row, int first, int last) {
     const FlatAreas* flats = row->flats;
@@ -260,8 +263,23 @@ void NoteComputed(RowOfPass<Store>* row, int first, int last) {
     for (int k = 0; k < flats->count; ++k) {
         const FlatArea& area = flats->area[k];
         if (!AreaHoldsRow(area, row->index)) continue;
-        for (int x = std::max(first, area.left); x <= std::min(last, area.right); ++x) {
-            if (Red(current, x) != area.grey) NoteOther(&row->gaps[k], x);
+        GreyGap* gap = &row->gaps[k];
+        int lo = std::max(first, area.left);
+        int hi = std::min(last, area.right);
+        if (lo > hi) continue;
+        for (int x = std::min(hi, gap->middle - 1); x >= lo; --x) {
+            if (Red(current, x) != area.grey) {
+                NoteOther(gap, x);
+                break;
+            }
+        }
+        if (lo <= gap->middle && gap->middle <= hi && Red(current, gap->middle) != area.grey)
+            NoteOther(gap, gap->middle);
+        for (int x = std::max(lo, gap->middle + 1); x <= hi; ++x) {
+            if (Red(current, x) != area.grey) {
+                NoteOther(gap, x);
+                break;
+            }
         }
     }
 }

@@ -109,6 +109,21 @@ struct FramedOverlay {
         });
     }
 
+    // Whether two rows hold the same pixels; false also when only one of them crosses the hollow.
+    bool SameRows(int a, int b) const {
+        if (Crosses(a) != Crosses(b)) return false;
+        return std::memcmp(RowBytes(a), RowBytes(b), StoredBytesOfRow(a)) == 0;
+    }
+
+    // Row to takes row from's pixels; both cross the hollow or neither does.
+    void CopyRow(int from, int to) {
+        std::memcpy(RowBytes(to), RowBytes(from), StoredBytesOfRow(to));
+    }
+
+    std::size_t StoredBytesOfRow(int row) const {
+        return 3 * std::size_t(Crosses(row) ? width - HollowWidth() : width);
+    }
+
     // Columns a..b of a row (within the image, a <= b) set to one grey.
     void Fill(int row, int a, int b, BYTE grey) {
         Span(row, a, b, [&](std::int64_t, BYTE* stored, int lo, int hi) {

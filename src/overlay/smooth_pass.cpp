@@ -128,7 +128,8 @@ struct RowOfPass {
     int width;
     const FlatAreas* flats;
     ChangedTiles* tiles;
-    int changed;  // some pixel changed in this pass
+    int changed;                 // some pixel changed in this pass
+    std::uint64_t changedTiles;  // the tiles of the row's changed columns, as MarkChanged gives
     // The row, with its flat spans and the stretches left to compute, both sorted. runs holds the
     // row above's runs until FinishRow puts the row's own there.
     int index;
@@ -163,8 +164,26 @@ void StartRow(RowOfPass<Store>* row, int index) {
     row->leftChanged = false;
     row->fill = {-1, -1};
     row->pending = {0, -1};
+    row->changedTiles = 0;
     for (int k = 0; k < flats->count; ++k)
         row->gaps[k] = GapOf(flats->area[k]);
+}
+
+// Row index when its inputs are the row above's: the row above it (smoothed) equals the one above
+// that (smoothed), and the row itself and the row below (as they stand) equal the row above and
+// the row itself as they stood. Every pixel then gets what the same column of the row above got,
+// so the row above's bytes are copied, its changed columns marked again and its runs, true of the
+// same pixels, kept for the areas that hold both rows.
+template <typename Store>
+void RepeatRowAbove(RowOfPass<Store>* row, int index) {
+    row->store->CopyRow(index - 1, index);
+    row->index = index;
+    MarkChangedTiles(row->tiles, index, row->changedTiles);
+    const FlatAreas* flats = row->flats;
+    for (int k = 0; k < flats->count; ++k) {
+        const FlatArea& area = flats->area[k];
+        if (!AreaHoldsRow(area, index - 1)) row->runs.of[k] = kNoRun;
+    }
 }
 
 template <typename Store>
@@ -245,7 +264,7 @@ void CarryIntoSpan(RowOfPass<Store>* row) {
     row->leftChanged = value != grey;
     if (row->leftChanged) {
         row->changed = 1;
-        MarkChanged(row->tiles, row->index, x, x);
+        row->changedTiles |= MarkChanged(row->tiles, row->index, x, x);
         NoteOther(&row->gaps[area], x);
     }
     QueueWrite(row, x, x);
@@ -295,7 +314,7 @@ void SmoothStretch(RowOfPass<Store>* row) {
     int lastChanged = 0;
     if (SmoothRun(row->previous, row->current, row->next, x, last, &first, &lastChanged)) {
         row->changed = 1;
-        MarkChanged(row->tiles, row->index, first, lastChanged);
+        row->changedTiles |= MarkChanged(row->tiles, row->index, first, lastChanged);
     }
     NoteComputed(row, x, last);
     QueueWrite(row, x, last);
@@ -342,6 +361,9 @@ struct DibSpans {
     int Write(int row, int first, int last, const BYTE* buffer) {
         return WriteDibSpan(bitmap, row, first, last, buffer);
     }
+    // Comparing whole rows of the plain bitmap would cost about what smoothing them does.
+    bool SameRows(int, int) const { return false; }
+    void CopyRow(int, int) {}
 };
 
 template <typename Store>
@@ -365,7 +387,18 @@ int PassAroundFlats(Store* store, BYTE* previous, BYTE* current, BYTE* next, int
     row.runs = RunsOfUnchangedRow(flats, 0);
     AreaTrackers trackers = {};
     NoteRuns(&trackers, flats, 0, row.runs);
+    // Whether row i - 1 as it stood equalled row i, found before row i - 1 was smoothed.
+    bool aboveStoodAlike = false;
     for (int i = 1; i <= height - 2; ++i) {
+        bool belowStandsAlike = store->SameRows(i, i + 1);
+        bool repeat =
+            i >= 2 && aboveStoodAlike && belowStandsAlike && store->SameRows(i - 2, i - 1);
+        aboveStoodAlike = belowStandsAlike;
+        if (repeat) {
+            RepeatRowAbove(&row, i);
+            NoteRuns(&trackers, flats, i, row.runs);
+            continue;
+        }
         StartRow(&row, i);
         while (ReachColumnToCompute(&row)) {
             if (AtSpanInner(&row)) {

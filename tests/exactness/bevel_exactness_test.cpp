@@ -133,6 +133,50 @@ TEST(BevelExactness, LargestBlurEndsWithTheSettledOverlay) {
     }
 }
 
+// The builder's rows for these settings.
+GreyRows BuilderRows(int width, int height, FilterSettings settings) {
+    g_settings = settings;
+    OverlayBitmap* bitmap = BuildBevelOverlay(width, height);
+    if (bitmap == nullptr) return {};
+    GreyRows rows = RowsOf(bitmap);
+    FreeLockedBlock(bitmap);
+    return rows;
+}
+
+// The filter run's overlay for these settings, row by row as the run reads it, the middle it
+// leaves out as 128; margin is the first middle's distance from the flat inside (-1: the
+// builder's own). Fails when a row is written past its end or in the middle.
+GreyRows RunRows(int width, int height, FilterSettings settings, int margin,
+                 FramedOverlay* framed) {
+    std::string what = Describe(width, height, settings);
+    g_settings = settings;
+    g_firstHollowMargin = margin;
+    OverlayBitmap* run = BuildRunOverlay(width, height, framed);
+    g_firstHollowMargin = -1;
+    if (run == nullptr) {
+        ADD_FAILURE() << what << ": no overlay";
+        return {};
+    }
+    GreyRows built(height, std::vector<int>(width));
+    std::vector<BYTE> row(3 * std::size_t(width) + 3);
+    for (int y = 0; y < height; ++y) {
+        int first = 0, last = -1;
+        std::fill(row.begin(), row.end(), BYTE(7));
+        ReadRunRow(*framed, run, y, row.data(), &first, &last);
+        EXPECT_EQ(row.back(), 7) << what << ": row " << y << " written past its end";
+        for (int x = 0; x < width; ++x) {
+            bool hollow = first <= x && x <= last;
+            const BYTE* pixel = &row[3 * std::size_t(x)];
+            if (hollow && !(pixel[0] == 7 && pixel[1] == 7 && pixel[2] == 7)) {
+                ADD_FAILURE() << what << ": middle pixel (" << x << ", " << y << ") written";
+            }
+            built[y][x] = hollow ? 128 : pixel[0];
+        }
+    }
+    FreeLockedBlock(run);
+    return built;
+}
+
 // The filter run's overlay keeps a grey middle out of storage and packs the rest into the block;
 // each of its rows, with the middle as 128, must be the builder's row. The cases: sizes just large
 // enough for a middle (one pixel of it) and just too small, frames of different thickness and
@@ -165,39 +209,33 @@ TEST(BevelExactness, RunOverlayRowsAreTheBuildersRows) {
     };
     for (const auto& c : kCases) {
         std::string what = Describe(c.width, c.height, c.settings);
-        g_settings = c.settings;
-        OverlayBitmap* bitmap = BuildBevelOverlay(c.width, c.height);
-        ASSERT_NE(bitmap, nullptr) << what;
-        GreyRows expected = RowsOf(bitmap);
-        FreeLockedBlock(bitmap);
-
         FramedOverlay framed;
-        g_firstHollowMargin = c.margin;
-        OverlayBitmap* run = BuildRunOverlay(c.width, c.height, &framed);
-        g_firstHollowMargin = -1;
-        ASSERT_NE(run, nullptr) << what;
+        GreyRows built = RunRows(c.width, c.height, c.settings, c.margin, &framed);
         EXPECT_EQ(!framed.dib, c.middle) << what;
         EXPECT_EQ(framed.attempts > 1, c.retried) << what << ": " << framed.attempts << " tries";
-        GreyRows built(c.height, std::vector<int>(c.width));
-        std::vector<BYTE> row(3 * std::size_t(c.width) + 3, 7);
-        for (int y = 0; y < c.height; ++y) {
-            int first = 0, last = -1;
-            std::fill(row.begin(), row.end(), BYTE(7));
-            ReadRunRow(framed, run, y, row.data(), &first, &last);
-            EXPECT_EQ(row.back(), 7) << what << ": row " << y << " written past its end";
-            for (int x = 0; x < c.width; ++x) {
-                bool hollow = first <= x && x <= last;
-                const BYTE* pixel = &row[3 * std::size_t(x)];
-                if (hollow) {
-                    EXPECT_TRUE(pixel[0] == 7 && pixel[1] == 7 && pixel[2] == 7)
-                        << what << ": hollow pixel (" << x << ", " << y << ") written";
-                }
-                built[y][x] = hollow ? 128 : pixel[0];
-            }
-        }
-        FreeLockedBlock(run);
-        EXPECT_EQ(FirstDifference(built, expected), "") << what;
+        EXPECT_EQ(FirstDifference(built, BuilderRows(c.width, c.height, c.settings)), "") << what;
     }
+}
+
+// Tall and wide overlays of random frames and blurs, where most rows repeat the row above them
+// through the smoothing and the middle is tried at the builder's margin or right at the frame.
+TEST(BevelExactness, RunOverlayRowsOfRandomSettings) {
+    std::mt19937 random(2025);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    int framed = 0;
+    for (int i = 0; i < 120; ++i) {
+        int width = pick(3, 240);
+        int height = pick(3, 300);
+        FilterSettings settings = {pick(0, 3) == 0 ? pick(0, 80) : pick(0, 14),
+                                   pick(0, 3) == 0 ? pick(0, 80) : pick(0, 14), 50, pick(0, 14)};
+        FramedOverlay overlay;
+        GreyRows built =
+            RunRows(width, height, settings, pick(0, 1) == 0 ? -1 : pick(0, 6), &overlay);
+        framed += !overlay.dib;
+        EXPECT_EQ(FirstDifference(built, BuilderRows(width, height, settings)), "")
+            << Describe(width, height, settings);
+    }
+    EXPECT_GT(framed, 60) << "too few cases kept a middle out of storage";
 }
 
 }  // namespace

@@ -6,10 +6,23 @@
 // 64 bits, where the products stay defined. Either way a block whose overlay weighs nothing (the
 // mid-grey inside of the bevel) is copied from the source as it came. Only the low 8 bits of each
 // quotient are kept.
+//
+// On x86 the blocks' loops are also compiled for AVX2, which handles twice as many bytes per
+// instruction, and the processor's support picks one at run time; the code and so the bytes are the
+// same. Elsewhere (WebAssembly) only the portable build exists.
 #include "plugin/blend_row.h"
 
 #include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define BUTTON_BLEND_AVX2 1
+#endif
+
+// Inlined into each build of the loops, so that each is compiled for its own instructions.
+#define BUTTON_INLINE inline __attribute__((always_inline))
+
+int g_blendPath = kBlendChosen;
 
 namespace {
 
@@ -34,7 +47,7 @@ void BlendPixelsAnyTone(BYTE* result, const BYTE* source, int pixels, int tone) 
 
 // Whether every byte of a whole block lies in 127..129: then each pixel's weight is 0 while
 // |tone| < 128. Kept to bytes so that the loop becomes a few vector maxima.
-bool IsMidGrey(const BYTE* overlay) {
+BUTTON_INLINE bool IsMidGrey(const BYTE* overlay) {
     BYTE farthest = 0;
     for (int i = 0; i < kBlockBytes; ++i) {
         BYTE distance = static_cast<BYTE>(overlay[i] - 127);
@@ -44,7 +57,7 @@ bool IsMidGrey(const BYTE* overlay) {
 }
 
 // Whether every byte of a whole block is 128: then each pixel's weight is 0 whatever the tone.
-bool IsExactGrey(const BYTE* overlay) {
+BUTTON_INLINE bool IsExactGrey(const BYTE* overlay) {
     BYTE differs = 0;
     for (int i = 0; i < kBlockBytes; ++i)
         differs |= static_cast<BYTE>(overlay[i] ^ 128);
@@ -54,7 +67,8 @@ bool IsExactGrey(const BYTE* overlay) {
 // Copies the whole blocks from pixel x on whose overlay weighs nothing, all in one go, and returns
 // the pixel after them (x itself when the block at x does not qualify). nearGreyCounts: whether
 // 127 and 129 weigh nothing, as they do while |tone| < 128.
-int CopyWeightlessBlocks(BYTE* result, const BYTE* source, int x, int width, bool nearGreyCounts) {
+BUTTON_INLINE int CopyWeightlessBlocks(BYTE* result, const BYTE* source, int x, int width,
+                                       bool nearGreyCounts) {
     int end = x;
     while (width - end >= kBlockPixels &&
            (nearGreyCounts ? IsMidGrey(result + 3 * end) : IsExactGrey(result + 3 * end))) {
@@ -65,7 +79,7 @@ int CopyWeightlessBlocks(BYTE* result, const BYTE* source, int x, int width, boo
 }
 
 // Mixes a block with tone 0..100: weights from the table, then each byte alike.
-void BlendBlock(BYTE* result, const BYTE* source, int pixels, const BYTE* weightOf) {
+BUTTON_INLINE void BlendBlock(BYTE* result, const BYTE* source, int pixels, const BYTE* weightOf) {
     BYTE weight[kBlockBytes];
     for (int x = 0; x < pixels; ++x)
         weight[3 * x] = weight[3 * x + 1] = weight[3 * x + 2] = weightOf[result[3 * x]];
@@ -91,7 +105,50 @@ void BlendRowAnyTone(BYTE* result, const BYTE* source, int width, int tone) {
     }
 }
 
+// Tones 1 to 100: weightless blocks copied, the others mixed.
+BUTTON_INLINE void BlendInRange(BYTE* result, const BYTE* source, int width, const BYTE* weightOf) {
+    for (int x = 0; x < width;) {
+        int copied = CopyWeightlessBlocks(result, source, x, width, true);
+        if (copied > x) {
+            x = copied;
+            continue;
+        }
+        int pixels = width - x < kBlockPixels ? width - x : kBlockPixels;
+        BlendBlock(result + 3 * x, source + 3 * x, pixels, weightOf);
+        x += pixels;
+    }
+}
+
+void BlendInRangePortable(BYTE* result, const BYTE* source, int width, const BYTE* weightOf) {
+    BlendInRange(result, source, width, weightOf);
+}
+
+#ifdef BUTTON_BLEND_AVX2
+__attribute__((target("avx2"))) void BlendInRangeAvx2(BYTE* result, const BYTE* source, int width,
+                                                      const BYTE* weightOf) {
+    BlendInRange(result, source, width, weightOf);
+}
+#endif
+
+#ifdef BUTTON_BLEND_AVX2
+bool UseAvx2() {
+    if (g_blendPath == kBlendPortable) return false;
+    if (g_blendPath == kBlendAvx2) return true;
+    static const bool supported = BlendAvx2Available();
+    return supported;
+}
+#endif
+
 }  // namespace
+
+bool BlendAvx2Available() {
+#ifdef BUTTON_BLEND_AVX2
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
 
 BlendWeights WeightsOfTone(int tone) {
     BlendWeights weights = {};
@@ -114,16 +171,13 @@ void BlendRowWith(BYTE* result, const BYTE* source, int width, const BlendWeight
         if (width > 0) std::memcpy(result, source, 3 * std::size_t(width));
         return;
     }
-    for (int x = 0; x < width;) {
-        int copied = CopyWeightlessBlocks(result, source, x, width, true);
-        if (copied > x) {
-            x = copied;
-            continue;
-        }
-        int pixels = width - x < kBlockPixels ? width - x : kBlockPixels;
-        BlendBlock(result + 3 * x, source + 3 * x, pixels, weights.of);
-        x += pixels;
+#ifdef BUTTON_BLEND_AVX2
+    if (UseAvx2()) {
+        BlendInRangeAvx2(result, source, width, weights.of);
+        return;
     }
+#endif
+    BlendInRangePortable(result, source, width, weights.of);
 }
 
 void BlendRow(BYTE* result, const BYTE* source, int width, int tone) {

@@ -23,3 +23,10 @@ void BlendRowWith(BYTE* result, const BYTE* source, int width, const BlendWeight
 // 128 and not in result: those pixels take the source's bytes.
 void BlendRowAround(BYTE* result, const BYTE* source, int width, const BlendWeights& weights,
                     int greyFirst, int greyLast);
+
+// Which build of the mixing loops runs: the one the processor allows (as it starts), or, for
+// tests that hold the two to the same bytes, the portable one or the AVX2 one (only where
+// BlendAvx2Available says so).
+enum { kBlendChosen = 0, kBlendPortable = 1, kBlendAvx2 = 2 };
+extern int g_blendPath;
+bool BlendAvx2Available();

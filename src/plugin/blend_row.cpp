@@ -30,6 +30,17 @@ namespace {
 constexpr int kBlockPixels = 32;
 constexpr int kBlockBytes = 3 * kBlockPixels;
 
+// 0xFF where byte i of a block belongs to the same pixel as byte i - 1.
+struct SamePixelMask {
+    BYTE of[kBlockBytes];
+    constexpr SamePixelMask() : of() {
+        for (int i = 0; i < kBlockBytes; ++i)
+            of[i] = i % 3 != 0 ? 0xFF : 0;
+    }
+    constexpr BYTE operator[](int i) const { return of[i]; }
+};
+constexpr SamePixelMask kSamePixelAsBefore;
+
 void BlendPixelsAnyTone(BYTE* result, const BYTE* source, int pixels, int tone) {
     for (int x = 0; x < pixels; ++x) {
         BYTE* o = result + 3 * x;
@@ -78,8 +89,31 @@ BUTTON_INLINE int CopyWeightlessBlocks(BYTE* result, const BYTE* source, int x, 
     return end;
 }
 
-// Mixes a block with tone 0..100: weights from the table, then each byte alike.
-BUTTON_INLINE void BlendBlock(BYTE* result, const BYTE* source, int pixels, const BYTE* weightOf) {
+// Whether each pixel of a whole block holds three equal bytes, as every pixel of the overlay the
+// builder makes does: byte i against byte i - 1 wherever the two belong to one pixel.
+BUTTON_INLINE bool IsGreyBlock(const BYTE* overlay) {
+    BYTE differs = 0;
+    for (int i = 1; i < kBlockBytes; ++i)
+        differs |= static_cast<BYTE>((overlay[i] ^ overlay[i - 1]) & kSamePixelAsBefore[i]);
+    return differs == 0;
+}
+
+// Mixes a block with tone 0..100: weights from the table, then each byte alike. In a whole grey
+// block every byte gives its pixel's weight itself, (|128 - v| * tone) / 128 being a shift of a
+// product below 2^14, so weights and mix go byte by byte in one loop the compiler vectorises.
+BUTTON_INLINE void BlendBlock(BYTE* result, const BYTE* source, int pixels, const BYTE* weightOf,
+                              int tone) {
+    if (pixels == kBlockPixels && IsGreyBlock(result)) {
+        for (int i = 0; i < kBlockBytes; ++i) {
+            std::uint16_t value = result[i];
+            std::uint16_t distance =
+                value < 128 ? std::uint16_t(128 - value) : std::uint16_t(value - 128);
+            std::uint16_t weight = std::uint16_t(distance * tone) >> 7;
+            std::uint16_t mixed = std::uint16_t(value * weight + source[i] * (100 - weight));
+            result[i] = static_cast<BYTE>(mixed / 100u);
+        }
+        return;
+    }
     BYTE weight[kBlockBytes];
     for (int x = 0; x < pixels; ++x)
         weight[3 * x] = weight[3 * x + 1] = weight[3 * x + 2] = weightOf[result[3 * x]];
@@ -106,7 +140,8 @@ void BlendRowAnyTone(BYTE* result, const BYTE* source, int width, int tone) {
 }
 
 // Tones 1 to 100: weightless blocks copied, the others mixed.
-BUTTON_INLINE void BlendInRange(BYTE* result, const BYTE* source, int width, const BYTE* weightOf) {
+BUTTON_INLINE void BlendInRange(BYTE* result, const BYTE* source, int width, const BYTE* weightOf,
+                                int tone) {
     for (int x = 0; x < width;) {
         int copied = CopyWeightlessBlocks(result, source, x, width, true);
         if (copied > x) {
@@ -114,19 +149,20 @@ BUTTON_INLINE void BlendInRange(BYTE* result, const BYTE* source, int width, con
             continue;
         }
         int pixels = width - x < kBlockPixels ? width - x : kBlockPixels;
-        BlendBlock(result + 3 * x, source + 3 * x, pixels, weightOf);
+        BlendBlock(result + 3 * x, source + 3 * x, pixels, weightOf, tone);
         x += pixels;
     }
 }
 
-void BlendInRangePortable(BYTE* result, const BYTE* source, int width, const BYTE* weightOf) {
-    BlendInRange(result, source, width, weightOf);
+void BlendInRangePortable(BYTE* result, const BYTE* source, int width, const BYTE* weightOf,
+                          int tone) {
+    BlendInRange(result, source, width, weightOf, tone);
 }
 
 #ifdef BUTTON_BLEND_AVX2
 __attribute__((target("avx2"))) void BlendInRangeAvx2(BYTE* result, const BYTE* source, int width,
-                                                      const BYTE* weightOf) {
-    BlendInRange(result, source, width, weightOf);
+                                                      const BYTE* weightOf, int tone) {
+    BlendInRange(result, source, width, weightOf, tone);
 }
 #endif
 
@@ -173,11 +209,11 @@ void BlendRowWith(BYTE* result, const BYTE* source, int width, const BlendWeight
     }
 #ifdef BUTTON_BLEND_AVX2
     if (UseAvx2()) {
-        BlendInRangeAvx2(result, source, width, weights.of);
+        BlendInRangeAvx2(result, source, width, weights.of, tone);
         return;
     }
 #endif
-    BlendInRangePortable(result, source, width, weights.of);
+    BlendInRangePortable(result, source, width, weights.of, tone);
 }
 
 void BlendRow(BYTE* result, const BYTE* source, int width, int tone) {

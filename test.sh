@@ -78,10 +78,11 @@ suite() {  # suite NAME DIR CMAKE_ARGS... ; the suites of one build
 native_args=(-DCMAKE_BUILD_TYPE=Release -DBUTTON_TESTS=ON)
 
 # Builds build/ without running its suites, for a target that needs its programs; true when built.
+native_built=false
 native_programs() {
-    [ "${result[native]:-}" = passed ] && return 0
+    { $native_built || [ "${result[native]:-}" = passed ]; } && return 0
     echo "== building build (the native programs, for comparison)"
-    build build "${native_args[@]}"
+    build build "${native_args[@]}" && native_built=true
 }
 
 # ./run.sh configures build/ without the suites; they are turned back on here.

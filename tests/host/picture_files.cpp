@@ -104,8 +104,8 @@ std::vector<std::string> ProgramsOf(const std::string& command) {
 std::string PackageOf(const std::string& program) {
     if (program == "convert") return "imagemagick";
     if (program == "exiftool") return "libimage-exiftool-perl";
-    for (const char* prefix : {"pam", "pnm", "ppm", "pgm", "pbm", "png", "jpeg", "gif", "bmp",
-                               "tga", "tif"}) {
+    for (const char* prefix :
+         {"pam", "pnm", "ppm", "pgm", "pbm", "png", "jpeg", "gif", "bmp", "tga", "tif"}) {
         if (program.compare(0, std::strlen(prefix), prefix) == 0) return "netpbm";
     }
     return "";

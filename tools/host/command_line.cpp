@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "settings_file.h"
+#include "settings_folder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "exif_orientation.h"
-#include "file_system.h"
+#include "hostkit/file_paths.h"
 #include "image.h"
 #include "picture_codec.h"
 #include "standard_streams.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "file_system.h"
-#include "filter_run.h"
+#include "hostkit/file_paths.h"
+#include "image_run.h"
 #include "picture_codec.h"
 
 namespace {

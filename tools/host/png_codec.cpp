@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "file_system.h"
+#include "hostkit/file_paths.h"
 #include "picture_codec.h"
 #include "picture_depth.h"
 

@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "gimp_plugin.h"
+#include "hostkit/settings_store.h"
 #include "preview_queue.h"
-#include "settings_store.h"
 
 namespace {
 

@@ -46,7 +46,7 @@ drive_dialogs() {  # drive_dialogs WORK BIN
         import -window "$window" "$work/preview.png"
         "$bin/gimp_pictures" contains "$work/preview.png" "$work/host/preview.png" && break
     done
-    xdotool windowfocus --sync "$window" key alt+t ctrl+a type 35
+    xdotool windowfocus --sync "$window" key alt+n ctrl+a type 35
     xdotool key Tab sleep 0.3 key alt+o
 }
 if [ "${1:-}" = --gimp ]; then  # inside xvfb-run: GIMP and the driver

@@ -1,16 +1,22 @@
-// filter_dialog.cpp: the dialog, four values and a live preview of the drawable.
+// filter_dialog.cpp: the dialog, four values and a live, zoomable preview of the drawable.
 //
-// The preview shows the drawable at its own scale, scrolled over the filter's area. Each time it
-// needs drawing (the values changed, or it was scrolled or resized), the visible pixels are read
-// here on the main loop and handed to the preview queue, which runs the module for the whole
-// area's size on a worker thread with the dialog's values in a private settings folder; a timer
-// collects the result and draws it if it still matches what is on screen. The user's settings
-// file is written only when OK is pressed, by the caller.
+// The preview is GIMP's zoom preview of the filter's area (the selection's bounds): at its first
+// zoom the whole area fills it, and it can be enlarged and scrolled from there. Each time it needs
+// drawing (the values changed, or it was zoomed or scrolled), the part of the area on screen is
+// read here at full size on the main loop and handed to the preview queue, which runs the module
+// for the whole area's size on a worker thread with the dialog's values in a private settings
+// folder. A timer collects the result and, if it still matches what is on screen, mixes it into
+// the picture by the selection, as GIMP's merge of the real run's result does, and draws it at the
+// preview's scale. GimpPreview draws the plain picture before asking for a render; the last result
+// is drawn over it at once, so the bevel stays on screen until the new one is ready. The user's
+// settings file is written only when OK is pressed, by the caller.
 #include <libgimp/gimp.h>
 #include <libgimp/gimpui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "gimp_plugin.h"
 #include "hostkit/settings_store.h"
@@ -19,42 +25,139 @@
 namespace {
 
 constexpr guint kCollectMilliseconds = 15;
-// The preview's largest size on opening: room for a small picture whole, and for enough of a large
-// one to judge the bevel's bands.
+// The preview's largest size: at the first zoom the whole area fits in it, at 1:1 when it is
+// smaller.
 constexpr int kPreviewWidth = 480;
 constexpr int kPreviewHeight = 360;
+constexpr int kResetResponse = 1;
+
+// Where the preview is: its size on screen, the zoom factor, and the offset of what it shows within
+// the area drawn at that factor. At factor 1 the area's width and height fill the preview's.
+struct View {
+    int width = 0;
+    int height = 0;
+    double factor = 0;
+    int xoff = 0;
+    int yoff = 0;
+    bool operator==(const View& o) const {
+        return width == o.width && height == o.height && factor == o.factor && xoff == o.xoff &&
+               yoff == o.yoff;
+    }
+};
 
 struct Dialog {
     FilterArea area;
     ServedFormat served;
     GeglBuffer* source;
+    GeglBuffer* mask;  // the selection's, null without one
+    int maskX;         // the drawable's offset in the image, where the mask lies
+    int maskY;
     FilterSettings values;
     GimpPreview* preview;
+    GtkAdjustment* adjustments[4];  // in the record's order
     PreviewQueue queue;
     guint collector;  // the timer that collects renders, 0 while none is pending
+    // What the preview shows now beyond the plain picture: the last result drawn, and where.
+    View drawnView;
+    std::vector<unsigned char> drawn;
+    // The plain pixels of the render that runs or waits last, and its view.
+    View pendingView;
+    std::vector<unsigned char> pendingOriginal;
 };
 
-// The part of the filter area the preview shows now, relative to the area; false when the
-// preview reaches outside it (its bounds are the area, so only in passing).
-bool VisiblePart(const Dialog& dialog, int* left, int* top, int* width, int* height) {
-    gint x, y, w, h;
-    gimp_preview_get_position(dialog.preview, &x, &y);
-    gimp_preview_get_size(dialog.preview, &w, &h);
-    *left = x - dialog.area.x;
-    *top = y - dialog.area.y;
-    *width = w;
-    *height = h;
-    return *left >= 0 && *top >= 0 && w > 0 && h > 0 && *left + w <= dialog.area.width &&
-           *top + h <= dialog.area.height;
+View CurrentView(const Dialog& dialog) {
+    View view;
+    gimp_preview_get_size(dialog.preview, &view.width, &view.height);
+    view.factor = gimp_zoom_preview_get_factor(GIMP_ZOOM_PREVIEW(dialog.preview));
+    gimp_preview_get_position(dialog.preview, &view.xoff, &view.yoff);
+    return view;
 }
 
-bool StillShown(const Dialog& dialog, const PreviewJob& job) {
-    int left, top, width, height;
-    if (!VisiblePart(dialog, &left, &top, &width, &height)) return false;
-    const FilterSettings& v = dialog.values;
-    return job.left == left && job.top == top && job.width == width && job.height == height &&
-           job.settings.frameWidth == v.frameWidth && job.settings.frameHeight == v.frameHeight &&
-           job.settings.tone == v.tone && job.settings.blur == v.blur;
+// The area's columns (or rows) that preview pixels from..from+count-1 cover: [*first, *end).
+void Covered(int extent, int shown, double factor, int offset, int count, int* first, int* end) {
+    double perPixel = extent / (shown * factor);  // area pixels a preview pixel
+    *first = std::clamp(int(std::floor(offset * perPixel)), 0, extent);
+    *end = std::clamp(int(std::ceil((offset + count) * perPixel)), *first, extent);
+}
+
+// The preview's pixels of a full-size part of the area (left, top, width x height, in the area's
+// coordinates): each preview pixel the mean of the area pixels it covers, or the one it lies in
+// when the preview is enlarged.
+std::vector<unsigned char> Resampled(const std::vector<unsigned char>& part, int channels, int left,
+                                     int top, int width, int height, const View& view,
+                                     const FilterArea& area) {
+    std::vector<unsigned char> out(size_t(view.width) * size_t(view.height) * size_t(channels));
+    unsigned sums[4];
+    for (int py = 0; py < view.height; ++py) {
+        int y0, y1;
+        Covered(area.height, view.height, view.factor, view.yoff + py, 1, &y0, &y1);
+        y0 = std::clamp(y0 - top, 0, height - 1);
+        y1 = std::clamp(y1 - top, y0 + 1, height);
+        for (int px = 0; px < view.width; ++px) {
+            int x0, x1;
+            Covered(area.width, view.width, view.factor, view.xoff + px, 1, &x0, &x1);
+            x0 = std::clamp(x0 - left, 0, width - 1);
+            x1 = std::clamp(x1 - left, x0 + 1, width);
+            std::fill(sums, sums + channels, 0u);
+            for (int y = y0; y < y1; ++y) {
+                const unsigned char* p = &part[(size_t(y) * width + x0) * channels];
+                for (int x = x0; x < x1; ++x, p += channels) {
+                    for (int c = 0; c < channels; ++c)
+                        sums[c] += p[c];
+                }
+            }
+            unsigned n = unsigned((y1 - y0) * (x1 - x0));
+            unsigned char* o = &out[(size_t(py) * view.width + px) * channels];
+            for (int c = 0; c < channels; ++c)
+                o[c] = static_cast<unsigned char>((sums[c] + n / 2) / n);
+        }
+    }
+    return out;
+}
+
+void Draw(const Dialog& dialog, const std::vector<unsigned char>& pixels, int x, int y, int width,
+          int height, int rowstride) {
+    static const GimpImageType kTypes[] = {GIMP_GRAY_IMAGE, GIMP_GRAY_IMAGE, GIMP_GRAYA_IMAGE,
+                                           GIMP_RGB_IMAGE, GIMP_RGBA_IMAGE};
+    gimp_preview_area_draw(GIMP_PREVIEW_AREA(gimp_preview_get_area(dialog.preview)), x, y, width,
+                           height, kTypes[dialog.served.channels], pixels.data(), rowstride);
+}
+
+bool SameValues(const FilterSettings& a, const FilterSettings& b) {
+    return a.frameWidth == b.frameWidth && a.frameHeight == b.frameHeight && a.tone == b.tone &&
+           a.blur == b.blur;
+}
+
+// The result of a render mixed into the plain pixels it was made from by the selection (mask
+// weights of the same part), as GIMP merges the real run's result.
+void MixBySelection(const std::vector<unsigned char>& original,
+                    const std::vector<unsigned char>& mask, int channels,
+                    std::vector<unsigned char>* result) {
+    for (size_t p = 0; p < mask.size(); ++p) {
+        unsigned weight = mask[p];
+        for (int c = 0; c < channels; ++c) {
+            size_t i = p * size_t(channels) + size_t(c);
+            (*result)[i] = static_cast<unsigned char>(
+                (original[i] * (255 - weight) + (*result)[i] * weight + 127) / 255);
+        }
+    }
+}
+
+void DrawRender(Dialog* dialog, PreviewJob* job) {
+    int channels = dialog->served.channels;
+    if (dialog->mask != nullptr) {
+        std::vector<unsigned char> mask(size_t(job->width) * size_t(job->height));
+        GeglRectangle part = {dialog->area.x + job->left + dialog->maskX,
+                              dialog->area.y + job->top + dialog->maskY, job->width, job->height};
+        gegl_buffer_get(dialog->mask, &part, 1.0, babl_format("Y u8"), mask.data(),
+                        GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
+        MixBySelection(dialog->pendingOriginal, mask, channels, &job->pixels);
+    }
+    const View& view = dialog->pendingView;
+    dialog->drawn = Resampled(job->pixels, channels, job->left, job->top, job->width, job->height,
+                              view, dialog->area);
+    dialog->drawnView = view;
+    Draw(*dialog, dialog->drawn, 0, 0, view.width, view.height, view.width * channels);
 }
 
 gboolean CollectRenders(gpointer data) {
@@ -63,9 +166,9 @@ gboolean CollectRenders(gpointer data) {
     if (job) {
         if (!job->error.empty()) {
             g_printerr("button-gimp: preview: %s\n", job->error.c_str());
-        } else if (StillShown(*dialog, *job)) {
-            gimp_preview_draw_buffer(dialog->preview, job->pixels.data(),
-                                     job->width * job->channels);
+        } else if (!dialog->queue.waiting && CurrentView(*dialog) == dialog->pendingView &&
+                   SameValues(job->settings, dialog->values)) {
+            DrawRender(dialog, job.get());
         }
     }
     if (PreviewsPending(dialog->queue)) return G_SOURCE_CONTINUE;
@@ -73,13 +176,42 @@ gboolean CollectRenders(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// GimpPreview has just drawn the plain picture: the last result goes back over it where it still
+// applies (the same zoom; shifted when scrolled), so the bevel does not blink off while the new
+// render runs.
+void KeepLastResult(const Dialog& dialog, const View& view) {
+    const View& old = dialog.drawnView;
+    if (dialog.drawn.empty() || old.factor != view.factor || old.width != view.width ||
+        old.height != view.height) {
+        return;
+    }
+    int dx = old.xoff - view.xoff, dy = old.yoff - view.yoff;
+    int x0 = std::max(0, dx), y0 = std::max(0, dy);
+    int x1 = std::min(view.width, view.width + dx), y1 = std::min(view.height, view.height + dy);
+    if (x0 >= x1 || y0 >= y1) return;
+    int channels = dialog.served.channels;
+    size_t start = (size_t(y0 - dy) * old.width + size_t(x0 - dx)) * size_t(channels);
+    std::vector<unsigned char> part(dialog.drawn.begin() + long(start), dialog.drawn.end());
+    Draw(dialog, part, x0, y0, x1 - x0, y1 - y0, old.width * channels);
+}
+
 void RequestRender(GimpPreview* /*preview*/, gpointer data) {
     auto* dialog = static_cast<Dialog*>(data);
+    View view = CurrentView(*dialog);
+    KeepLastResult(*dialog, view);
     if (dialog->queue.scratchFolder.empty()) return;  // no private folder: no preview
+    if (view.width <= 0 || view.height <= 0 || view.factor <= 0 || dialog->area.width <= 0) return;
+    int x0, x1, y0, y1;
+    Covered(dialog->area.width, view.width, view.factor, view.xoff, view.width, &x0, &x1);
+    Covered(dialog->area.height, view.height, view.factor, view.yoff, view.height, &y0, &y1);
+    if (x0 >= x1 || y0 >= y1) return;
     auto job = std::make_unique<PreviewJob>();
-    if (!VisiblePart(*dialog, &job->left, &job->top, &job->width, &job->height)) return;
     job->areaWidth = dialog->area.width;
     job->areaHeight = dialog->area.height;
+    job->left = x0;
+    job->top = y0;
+    job->width = x1 - x0;
+    job->height = y1 - y0;
     job->channels = dialog->served.channels;
     job->settings = dialog->values;
     job->pixels.resize(size_t(job->width) * size_t(job->height) * size_t(job->channels));
@@ -87,6 +219,8 @@ void RequestRender(GimpPreview* /*preview*/, gpointer data) {
                              job->height};
     gegl_buffer_get(dialog->source, &visible, 1.0, dialog->served.format, job->pixels.data(),
                     GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
+    dialog->pendingView = view;
+    if (dialog->mask != nullptr) dialog->pendingOriginal = job->pixels;
     QueuePreview(&dialog->queue, std::move(job));
     if (dialog->collector == 0) {
         dialog->collector = g_timeout_add(kCollectMilliseconds, CollectRenders, dialog);
@@ -94,15 +228,15 @@ void RequestRender(GimpPreview* /*preview*/, gpointer data) {
 }
 
 // One row of the table: a slider with its number field, bound to one value.
-void AddValueRow(GtkTable* table, int row, const char* label, std::int32_t* value,
-                 SettingRange range, GimpPreview* preview) {
+GtkAdjustment* AddValueRow(GtkTable* table, int row, const char* label, const char* tip,
+                           std::int32_t* value, SettingRange range, GimpPreview* preview) {
     *value = std::clamp(*value, range.lower, range.upper);
-    GtkObject* adjustment =
-        gimp_scale_entry_new(table, 0, row, label, 200, 0, *value, range.lower, range.upper, 1, 10,
-                             0, TRUE, 0, 0, nullptr, nullptr);
+    GtkObject* adjustment = gimp_scale_entry_new(table, 0, row, label, 200, 0, *value, range.lower,
+                                                 range.upper, 1, 10, 0, TRUE, 0, 0, tip, nullptr);
     g_signal_connect(adjustment, "value-changed", G_CALLBACK(gimp_int_adjustment_update), value);
     g_signal_connect_swapped(adjustment, "value-changed", G_CALLBACK(gimp_preview_invalidate),
                              preview);
+    return GTK_ADJUSTMENT(adjustment);
 }
 
 }  // namespace
@@ -113,6 +247,11 @@ bool RunFilterDialog(const FilterModule& module, const std::string& title, gint3
     if (!FilterAreaOf(drawable, &dialog.area)) dialog.area = FilterArea{0, 0, 0, 0};
     dialog.served = ServedFormatOf(drawable);
     dialog.source = gimp_drawable_get_buffer(drawable);
+    gint32 image = gimp_item_get_image(drawable);
+    if (!gimp_selection_is_empty(image)) {
+        dialog.mask = gimp_drawable_get_buffer(gimp_image_get_selection(image));
+        gimp_drawable_offsets(drawable, &dialog.maskX, &dialog.maskY);
+    }
     // Each row clamps its value into the dialog's bounds, as the module's own dialog does.
     dialog.values = *values;
     dialog.queue.module = &module;
@@ -122,10 +261,12 @@ bool RunFilterDialog(const FilterModule& module, const std::string& title, gint3
     }
 
     gimp_ui_init("button-gimp", FALSE);
+    // No help function: the plug-in installs no help pages, and GIMP's Help button would only say
+    // that the user manual is missing.
     GtkWidget* window = gimp_dialog_new(title.c_str(), "button-gimp", nullptr, GtkDialogFlags(0),
-                                        gimp_standard_help_func, "plug-in-button", "_Cancel",
+                                        nullptr, nullptr, "_Reset", kResetResponse, "_Cancel",
                                         GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);
-    gtk_dialog_set_alternative_button_order(GTK_DIALOG(window), GTK_RESPONSE_OK,
+    gtk_dialog_set_alternative_button_order(GTK_DIALOG(window), kResetResponse, GTK_RESPONSE_OK,
                                             GTK_RESPONSE_CANCEL, -1);
     gtk_dialog_set_default_response(GTK_DIALOG(window), GTK_RESPONSE_OK);
     gimp_window_set_transient(GTK_WINDOW(window));
@@ -134,34 +275,52 @@ bool RunFilterDialog(const FilterModule& module, const std::string& title, gint3
     gtk_container_set_border_width(GTK_CONTAINER(box), 12);
     gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(window))), box, TRUE, TRUE,
                        0);
-    GtkWidget* preview = gimp_drawable_preview_new_from_drawable_id(drawable);
+    GtkWidget* preview = gimp_zoom_preview_new_from_drawable_id(drawable);
     dialog.preview = GIMP_PREVIEW(preview);
     gtk_box_pack_start(GTK_BOX(box), preview, TRUE, TRUE, 0);
     g_signal_connect(preview, "invalidated", G_CALLBACK(RequestRender), &dialog);
 
+    // In the order of the procedure's arguments, each saying what it sets.
     GtkWidget* table = gtk_table_new(4, 3, FALSE);
     gtk_table_set_col_spacings(GTK_TABLE(table), 6);
     gtk_table_set_row_spacings(GTK_TABLE(table), 6);
     gtk_box_pack_start(GTK_BOX(box), table, FALSE, FALSE, 0);
-    AddValueRow(GTK_TABLE(table), 0, "_Width (pixels):", &dialog.values.frameWidth, kFrameRange,
-                dialog.preview);
-    AddValueRow(GTK_TABLE(table), 1, "_Height (pixels):", &dialog.values.frameHeight, kFrameRange,
-                dialog.preview);
-    AddValueRow(GTK_TABLE(table), 2, "_Blur (passes):", &dialog.values.blur, kBlurRange,
-                dialog.preview);
-    AddValueRow(GTK_TABLE(table), 3, "_Tone (%):", &dialog.values.tone, kToneRange, dialog.preview);
+    GtkTable* rows = GTK_TABLE(table);
+    dialog.adjustments[0] = AddValueRow(rows, 0, "_Left and right bands (px):",
+                                        "Columns of the light and dark bands at the left and right",
+                                        &dialog.values.frameWidth, kFrameRange, dialog.preview);
+    dialog.adjustments[1] = AddValueRow(rows, 1, "_Top and bottom bands (px):",
+                                        "Rows of the light and dark bands at the top and bottom",
+                                        &dialog.values.frameHeight, kFrameRange, dialog.preview);
+    dialog.adjustments[2] = AddValueRow(
+        rows, 2, "Bevel stre_ngth (%):", "How much of the bevel is mixed into the picture",
+        &dialog.values.tone, kToneRange, dialog.preview);
+    dialog.adjustments[3] =
+        AddValueRow(rows, 3, "_Softening (blur passes):", "Blur passes over the bevel",
+                    &dialog.values.blur, kBlurRange, dialog.preview);
     gtk_widget_show_all(window);
-    // After the preview took its style, which sets a small default size.
-    gtk_widget_set_size_request(gimp_preview_get_area(dialog.preview),
-                                std::min(dialog.area.width, kPreviewWidth),
-                                std::min(dialog.area.height, kPreviewHeight));
+    // The whole area at 1:1 when it fits, else fitted into the largest size, keeping its shape.
+    if (dialog.area.width > 0 && dialog.area.height > 0) {
+        double shrink = std::min({1.0, double(kPreviewWidth) / dialog.area.width,
+                                  double(kPreviewHeight) / dialog.area.height});
+        gtk_widget_set_size_request(gimp_preview_get_area(dialog.preview),
+                                    std::max(1, int(std::lround(dialog.area.width * shrink))),
+                                    std::max(1, int(std::lround(dialog.area.height * shrink))));
+    }
 
-    bool ok = gimp_dialog_run(GIMP_DIALOG(window)) == GTK_RESPONSE_OK;
+    int response;
+    while ((response = gimp_dialog_run(GIMP_DIALOG(window))) == kResetResponse) {
+        for (int i = 0; i < 4; ++i) {
+            gtk_adjustment_set_value(dialog.adjustments[i], SettingValue(kDefaultSettings, i));
+        }
+    }
+    bool ok = response == GTK_RESPONSE_OK;
 
     StopPreviews(&dialog.queue);
     if (dialog.collector != 0) g_source_remove(dialog.collector);
     gtk_widget_destroy(window);
     g_object_unref(dialog.source);
+    if (dialog.mask != nullptr) g_object_unref(dialog.mask);
     if (!dialog.queue.scratchFolder.empty()) RemoveScratchFolder(dialog.queue.scratchFolder);
     if (ok) *values = dialog.values;
     return ok;

@@ -106,7 +106,7 @@ candidates() {  # candidates SOURCE VERSION
 
 # Unpacks a source package (Debian's patches applied) into $work/NAME and prints the folder.
 unpack() {  # unpack SOURCE=VERSION
-    local source=${1%%=*} version=${1#*=} store="" v
+    local source=${1%%=*} version=${1#*=} store="" v u
     for v in $(candidates "$source" "$version"); do
         store=$cache/sources/$source-${v//:/_}
         [ -f "$store/done" ] && break
@@ -119,6 +119,32 @@ unpack() {  # unpack SOURCE=VERSION
         rm -rf "$store"
         store=""
     done
+    # apt may fetch an older version's files from the security archive where they are not (it
+    # did for brotli 1.0.9-2, whose original tarball the update shares); asking for the
+    # release's own version instead takes them from the main archive.
+    if [ -z "$store" ]; then
+        local release upstream=${version#*:}
+        release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+        upstream=${upstream%-*}
+        store=$cache/sources/$source-$release
+        rm -rf "$store"
+        mkdir -p "$store"
+        if [ -n "$release" ] && (cd "$store" &&
+            apt-get source -qq --download-only "$source/$release" >/dev/null 2>&1); then
+            v=$(sed -n 's/^Version: //p' "$store"/*.dsc)
+            u=${v#*:}
+            if [ "${u%-*}" = "$upstream" ] && dpkg --compare-versions "$v" le "$version"; then
+                rm -rf "$cache/sources/$source-${v//:/_}"
+                mv "$store" "$cache/sources/$source-${v//:/_}"
+                store=$cache/sources/$source-${v//:/_}
+                touch "$store/done"
+            fi
+        fi
+        [ -f "$store/done" ] || {
+            rm -rf "$store"
+            store=""
+        }
+    fi
     if [ -z "$store" ]; then
         echo "cross-libs: no source of $source $version to be had (deb-src entries set up?)" >&2
         exit 1
@@ -222,6 +248,117 @@ build_lcms2() {
     (cd "$1/src" && ls ./*.c >"$work/lcms2-files")
     flags="$flags -I../include" archive "$1/src" liblcms2.a $(sed 's|^\./||' "$work/lcms2-files")
     cp "$1"/include/lcms2.h "$1"/include/lcms2_plugin.h "$prefix/include/"
+}
+
+# libde265: the HEVC decoder libheif reads HEIC with; its SSE code is for x86 processors only.
+build_de265() {
+    local sse=()
+    [ "$target" != wasm32-emscripten ] || sse=(-DDISABLE_SSE=ON)
+    cmake -S "$1" -B "$work/de265-build" "${cmake_common[@]}" "${sse[@]}" \
+        -DCMAKE_CXX_FLAGS="$flags" -DENABLE_SDL=OFF -DENABLE_DECODER=OFF \
+        -DENABLE_ENCODER=OFF >/dev/null
+    cmake --build "$work/de265-build" -j $jobs --target de265 >/dev/null
+    cp "$work/de265-build/libde265/libde265.a" "$prefix/lib/"
+    mkdir -p "$prefix/include/libde265"
+    cp "$1/libde265/de265.h" "$work/de265-build/libde265/de265-version.h" \
+        "$prefix/include/libde265/"
+}
+
+# dav1d: the AV1 decoder libheif reads AVIF with, 8 and 10/12-bit. Its assembly (nasm) on x86;
+# WebAssembly takes the C code, which decodes to the same pixels (AV1 decoding is exact).
+build_dav1d() {
+    local system cpu asm=true
+    case $target in
+        x86_64-*) system=windows cpu=x86_64 ;;
+        i686-*) system=windows cpu=x86 ;;
+        wasm32-*) system=emscripten cpu=wasm32 asm=false ;;
+    esac
+    cat >"$work/dav1d-cross.txt" <<CROSS
+[binaries]
+c = '$cc'
+ar = '$ar'
+strip = 'true'
+[built-in options]
+c_args = [$(printf "'%s'," $flags)]
+[host_machine]
+system = '$system'
+cpu_family = '$cpu'
+cpu = '$cpu'
+endian = 'little'
+CROSS
+    meson setup "$work/dav1d-build" "$1" --cross-file "$work/dav1d-cross.txt" \
+        --buildtype=release --default-library=static -Denable_asm=$asm -Denable_tools=false \
+        -Denable_tests=false -Denable_examples=false -Denable_docs=false >/dev/null
+    ninja -C "$work/dav1d-build" -j $jobs src/libdav1d.a >/dev/null
+    cp "$work/dav1d-build/src/libdav1d.a" "$prefix/lib/"
+    mkdir -p "$prefix/include/dav1d"
+    cp "$1"/include/dav1d/*.h "$work"/dav1d-build/include/dav1d/version.h "$prefix/include/dav1d/"
+}
+
+# libheif: HEIF and AVIF through libde265 and dav1d, built in (no plug-ins to load); no encoders.
+build_heif() {
+    local threads=()
+    [ "$target" != wasm32-emscripten ] || threads=(-DENABLE_MULTITHREADING_SUPPORT=OFF)
+    PKG_CONFIG_LIBDIR=$deps/lib/pkgconfig cmake -S "$1" -B "$work/heif-build" \
+        "${cmake_common[@]}" "${threads[@]}" -DCMAKE_CXX_FLAGS="$flags" -DWITH_EXAMPLES=OFF \
+        -DENABLE_PLUGIN_LOADING=OFF -DWITH_LIBDE265=ON -DWITH_LIBDE265_PLUGIN=OFF \
+        -DWITH_DAV1D=ON -DWITH_DAV1D_PLUGIN=OFF -DWITH_X265=OFF -DWITH_AOM_ENCODER=OFF \
+        -DWITH_AOM_DECODER=OFF -DWITH_SvtEnc=OFF -DWITH_RAV1E=OFF \
+        -DLIBDE265_INCLUDE_DIR="$deps/include" -DLIBDE265_LIBRARY="$deps/lib/libde265.a" \
+        -DDAV1D_INCLUDE_DIR="$deps/include" -DDAV1D_LIBRARY="$deps/lib/libdav1d.a" >/dev/null
+    cmake --build "$work/heif-build" -j $jobs --target heif >/dev/null
+    cp "$work/heif-build/libheif/libheif.a" "$prefix/lib/"
+    mkdir -p "$prefix/include/libheif"
+    cp "$1"/libheif/heif.h "$1"/libheif/heif_cxx.h "$work"/heif-build/libheif/heif_version.h \
+        "$prefix/include/libheif/"
+}
+
+# brotli: its three libraries, as libjxl uses them.
+build_brotli() {
+    local part files
+    for part in common dec enc; do
+        files=$(cd "$1/c" && ls $part/*.c)
+        flags="$flags -Iinclude" archive "$1/c" libbrotli$part.a $files
+    done
+    mkdir -p "$prefix/include/brotli"
+    cp "$1"/c/include/brotli/*.h "$prefix/include/brotli/"
+}
+
+# highway: the SIMD library libjxl is written in, which picks each processor's code at run time.
+build_hwy() {
+    cmake -S "$1" -B "$work/hwy-build" "${cmake_common[@]}" -DCMAKE_CXX_FLAGS="$flags" \
+        -DBUILD_TESTING=OFF -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF \
+        -DHWY_ENABLE_CONTRIB=OFF >/dev/null
+    cmake --build "$work/hwy-build" -j $jobs --target hwy >/dev/null
+    cp "$work/hwy-build/libhwy.a" "$prefix/lib/"
+    (cd "$1" && find hwy -name '*.h' -exec cp --parents {} "$prefix/include/" \;)
+}
+
+# libjxl: the JPEG XL decoder and encoder against the brotli, highway and Little CMS above; no
+# tools, no bundled third-party code.
+build_jxl() {
+    local host=()
+    # Taken for WebAssembly, libjxl would build its own copies of libpng and zlib for its tools.
+    [ "$target" != wasm32-emscripten ] || host=(-DJPEGXL_EMSCRIPTEN=OFF)
+    PKG_CONFIG_LIBDIR=$deps/lib/pkgconfig cmake -S "$1" -B "$work/jxl-build" \
+        "${cmake_common[@]}" "${host[@]}" -DCMAKE_CXX_FLAGS="$flags" -DBUILD_TESTING=OFF \
+        -DJPEGXL_ENABLE_TOOLS=OFF -DJPEGXL_ENABLE_DEVTOOLS=OFF -DJPEGXL_ENABLE_BENCHMARK=OFF \
+        -DJPEGXL_ENABLE_EXAMPLES=OFF -DJPEGXL_ENABLE_MANPAGES=OFF -DJPEGXL_ENABLE_DOXYGEN=OFF \
+        -DJPEGXL_ENABLE_JNI=OFF -DJPEGXL_ENABLE_SJPEG=OFF -DJPEGXL_ENABLE_OPENEXR=OFF \
+        -DJPEGXL_ENABLE_SKCMS=OFF -DJPEGXL_BUNDLE_SKCMS=OFF -DJPEGXL_ENABLE_TCMALLOC=OFF \
+        -DJPEGXL_ENABLE_PLUGINS=OFF -DJPEGXL_ENABLE_VIEWERS=OFF -DJPEGXL_ENABLE_FUZZERS=OFF \
+        -DJPEGXL_BUNDLE_LIBPNG=OFF -DJPEGXL_WARNINGS_AS_ERRORS=OFF \
+        -DJPEGXL_FORCE_SYSTEM_BROTLI=ON -DJPEGXL_FORCE_SYSTEM_HWY=ON \
+        -DJPEGXL_FORCE_SYSTEM_LCMS2=ON -DLCMS2_INCLUDE_DIR="$deps/include" \
+        -DLCMS2_LIBRARY="$deps/lib/liblcms2.a" -DHWY_INCLUDE_DIR="$deps/include" \
+        -DHWY_LIBRARY="$deps/lib/libhwy.a" -DBROTLI_INCLUDE_DIR="$deps/include" \
+        -DBROTLICOMMON_LIBRARY="$deps/lib/libbrotlicommon.a" \
+        -DBROTLIDEC_LIBRARY="$deps/lib/libbrotlidec.a" \
+        -DBROTLIENC_LIBRARY="$deps/lib/libbrotlienc.a" >/dev/null
+    cmake --build "$work/jxl-build" -j $jobs --target jxl-static >/dev/null
+    cp "$work/jxl-build/lib/libjxl.a" "$prefix/lib/"
+    mkdir -p "$prefix/include/jxl"
+    cp "$1"/lib/include/jxl/*.h "$work"/jxl-build/lib/include/jxl/*.h "$prefix/include/jxl/"
 }
 
 # Builds the libraries asked for and those they need, each once, in an order where every

@@ -385,8 +385,9 @@ flock 9
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# What every library's key holds besides its own recipe: the target and the shared code.
-shared=$(echo "$target" && declare -f toolchain candidates unpack archive)
+# What every library's key holds besides its own recipe: the target and the code that builds
+# (not the code that fetches the source, which the version names).
+shared=$(echo "$target" && declare -f toolchain archive)
 declare -A key folder source
 # Every library the named ones need, itself included, for its dependency folder.
 closure() {

@@ -19,6 +19,9 @@
 # Needs deb-src entries in apt's sources (scripts/setup.sh test adds them) and dpkg-dev; meson
 # and nasm for dav1d, cmake and ninja for the others.
 set -euo pipefail
+# The whole script is one block, which bash reads before running any of it: a run that waits for
+# another's lock while the script is edited still runs the text it started with.
+{
 target=${1:?usage: scripts/cross-libs.sh TARGET [LIBRARY...]}
 shift
 wanted=("$@")
@@ -412,14 +415,15 @@ for n in "${order[@]}"; do
     [ ! -f "${folder[$n]}/done" ] || continue
 
     echo "cross-libs: building ${source[$n]} for $target in ${folder[$n]}" >&2
-    started=$(date +%s%N)
     rm -rf "${folder[$n]}"
     mkdir -p "${folder[$n]}/include" "${folder[$n]}/lib"
     deps=$work/$n-deps
     mkdir -p "$deps/include" "$deps/lib"
     for d in $(closure "$n" | sort -u); do cp -rs "${folder[$d]}"/include "${folder[$d]}"/lib "$deps/"; done
     dir=$(unpack "${source[$n]}")
-    (
+    # The build's time, on the clock and in processor time, for choosing what a build can afford.
+    TIMEFORMAT="cross-libs: $n for $target took %R s (%U s user, %S s system)"
+    time (
         prefix=${folder[$n]}
         toolchain
         "build_$n" "$dir"
@@ -427,7 +431,6 @@ for n in "${order[@]}"; do
     rm -rf "$dir"
     echo "${source[$n]}" >"${folder[$n]}/version"
     touch "${folder[$n]}/done"
-    echo "cross-libs: $n for $target took $(( ($(date +%s%N) - started) / 1000000 )) ms" >&2
 done
 
 # The set of libraries asked for, as links to their folders.
@@ -443,3 +446,5 @@ if [ ! -f "$set/done" ]; then
     touch "$set/done"
 fi
 echo "$set"
+exit 0
+}

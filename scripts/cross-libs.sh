@@ -253,11 +253,15 @@ build_lcms2() {
     cp "$1"/include/lcms2.h "$1"/include/lcms2_plugin.h "$prefix/include/"
 }
 
+# The C++ libraries below are compiled at -O2 (their recipes' "o2"), as Debian compiles them, not
+# at the -O3 of cmake's Release type, which takes longer to compile them.
+
 # libde265: the HEVC decoder libheif reads HEIC with; its SSE code is for x86 processors only.
 build_de265() {
+    local o2=(-DCMAKE_C_FLAGS_RELEASE=-DNDEBUG -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG)
     local sse=()
     [ "$target" != wasm32-emscripten ] || sse=(-DDISABLE_SSE=ON)
-    cmake -S "$1" -B "$work/de265-build" "${cmake_common[@]}" "${sse[@]}" \
+    cmake -S "$1" -B "$work/de265-build" "${cmake_common[@]}" "${o2[@]}" "${sse[@]}" \
         -DCMAKE_CXX_FLAGS="$flags" -DENABLE_SDL=OFF -DENABLE_DECODER=OFF \
         -DENABLE_ENCODER=OFF >/dev/null
     cmake --build "$work/de265-build" -j $jobs --target de265 >/dev/null
@@ -267,14 +271,15 @@ build_de265() {
         "$prefix/include/libde265/"
 }
 
-# dav1d: the AV1 decoder libheif reads AVIF with, 8 and 10/12-bit. Its assembly (nasm) on x86;
-# WebAssembly takes the C code, which decodes to the same pixels (AV1 decoding is exact).
+# dav1d: the AV1 decoder libheif reads AVIF with, 8 and 10/12-bit. The C code only: AV1 decoding
+# is exact, so it gives the pixels the assembly would, and the assembly (nasm) took two minutes
+# more to build on two cores, for decoding speed that one still picture hardly needs.
 build_dav1d() {
-    local system cpu asm=true
+    local system cpu
     case $target in
         x86_64-*) system=windows cpu=x86_64 ;;
         i686-*) system=windows cpu=x86 ;;
-        wasm32-*) system=emscripten cpu=wasm32 asm=false ;;
+        wasm32-*) system=emscripten cpu=wasm32 ;;
     esac
     cat >"$work/dav1d-cross.txt" <<CROSS
 [binaries]
@@ -290,7 +295,8 @@ cpu = '$cpu'
 endian = 'little'
 CROSS
     meson setup "$work/dav1d-build" "$1" --cross-file "$work/dav1d-cross.txt" \
-        --buildtype=release --default-library=static -Denable_asm=$asm -Denable_tools=false \
+        --buildtype=plain -Db_ndebug=true --default-library=static -Denable_asm=false \
+        -Denable_tools=false \
         -Denable_tests=false -Denable_examples=false -Denable_docs=false >/dev/null
     ninja -C "$work/dav1d-build" -j $jobs src/libdav1d.a >/dev/null
     cp "$work/dav1d-build/src/libdav1d.a" "$prefix/lib/"
@@ -300,10 +306,12 @@ CROSS
 
 # libheif: HEIF and AVIF through libde265 and dav1d, built in (no plug-ins to load); no encoders.
 build_heif() {
+    local o2=(-DCMAKE_C_FLAGS_RELEASE=-DNDEBUG -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG)
     local threads=()
     [ "$target" != wasm32-emscripten ] || threads=(-DENABLE_MULTITHREADING_SUPPORT=OFF)
     PKG_CONFIG_LIBDIR=$deps/lib/pkgconfig cmake -S "$1" -B "$work/heif-build" \
-        "${cmake_common[@]}" "${threads[@]}" -DCMAKE_CXX_FLAGS="$flags" -DWITH_EXAMPLES=OFF \
+        "${cmake_common[@]}" "${o2[@]}" "${threads[@]}" -DCMAKE_CXX_FLAGS="$flags" \
+        -DWITH_EXAMPLES=OFF \
         -DENABLE_PLUGIN_LOADING=OFF -DWITH_LIBDE265=ON -DWITH_LIBDE265_PLUGIN=OFF \
         -DWITH_DAV1D=ON -DWITH_DAV1D_PLUGIN=OFF -DWITH_X265=OFF -DWITH_AOM_ENCODER=OFF \
         -DWITH_AOM_DECODER=OFF -DWITH_SvtEnc=OFF -DWITH_RAV1E=OFF \
@@ -329,7 +337,8 @@ build_brotli() {
 
 # highway: the SIMD library libjxl is written in, which picks each processor's code at run time.
 build_hwy() {
-    cmake -S "$1" -B "$work/hwy-build" "${cmake_common[@]}" -DCMAKE_CXX_FLAGS="$flags" \
+    local o2=(-DCMAKE_C_FLAGS_RELEASE=-DNDEBUG -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG)
+    cmake -S "$1" -B "$work/hwy-build" "${cmake_common[@]}" "${o2[@]}" -DCMAKE_CXX_FLAGS="$flags" \
         -DBUILD_TESTING=OFF -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF \
         -DHWY_ENABLE_CONTRIB=OFF >/dev/null
     cmake --build "$work/hwy-build" -j $jobs --target hwy >/dev/null
@@ -340,11 +349,13 @@ build_hwy() {
 # libjxl: the JPEG XL decoder and encoder against the brotli, highway and Little CMS above; no
 # tools, no bundled third-party code.
 build_jxl() {
+    local o2=(-DCMAKE_C_FLAGS_RELEASE=-DNDEBUG -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG)
     local host=()
     # Taken for WebAssembly, libjxl would build its own copies of libpng and zlib for its tools.
     [ "$target" != wasm32-emscripten ] || host=(-DJPEGXL_EMSCRIPTEN=OFF)
     PKG_CONFIG_LIBDIR=$deps/lib/pkgconfig cmake -S "$1" -B "$work/jxl-build" \
-        "${cmake_common[@]}" "${host[@]}" -DCMAKE_CXX_FLAGS="$flags" -DBUILD_TESTING=OFF \
+        "${cmake_common[@]}" "${o2[@]}" "${host[@]}" -DCMAKE_CXX_FLAGS="$flags" \
+        -DBUILD_TESTING=OFF \
         -DJPEGXL_ENABLE_TOOLS=OFF -DJPEGXL_ENABLE_DEVTOOLS=OFF -DJPEGXL_ENABLE_BENCHMARK=OFF \
         -DJPEGXL_ENABLE_EXAMPLES=OFF -DJPEGXL_ENABLE_MANPAGES=OFF -DJPEGXL_ENABLE_DOXYGEN=OFF \
         -DJPEGXL_ENABLE_JNI=OFF -DJPEGXL_ENABLE_SJPEG=OFF -DJPEGXL_ENABLE_OPENEXR=OFF \
@@ -419,7 +430,9 @@ for n in "${order[@]}"; do
     mkdir -p "${folder[$n]}/include" "${folder[$n]}/lib"
     deps=$work/$n-deps
     mkdir -p "$deps/include" "$deps/lib"
-    for d in $(closure "$n" | sort -u); do cp -rs "${folder[$d]}"/include "${folder[$d]}"/lib "$deps/"; done
+    for d in $(closure "$n" | sort -u); do
+        cp -rs "${folder[$d]}"/include "${folder[$d]}"/lib "$deps/"
+    done
     dir=$(unpack "${source[$n]}")
     # The build's time, on the clock and in processor time, for choosing what a build can afford.
     TIMEFORMAT="cross-libs: $n for $target took %R s (%U s user, %S s system)"

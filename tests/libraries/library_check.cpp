@@ -434,7 +434,9 @@ int main() {
         zlibVersion(), png_get_libpng_ver(nullptr), JPEG_LIB_VERSION, GIFLIB_MAJOR, GIFLIB_MINOR,
         GIFLIB_RELEASE, WebPGetDecoderVersion(), LIBDEFLATE_VERSION_STRING,
         cmsGetEncodedCMMversion());
-    std::printf("%s\n", TIFFGetVersion());
+    // libtiff's version, without the copyright lines that follow it.
+    const std::string tiff = TIFFGetVersion();
+    std::printf("%s\n", tiff.substr(0, tiff.find('\n')).c_str());
     CheckZlib(rgb);
     CheckDeflate(rgb);
     CheckPng(rgb);

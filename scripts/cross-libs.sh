@@ -308,7 +308,16 @@ CROSS
 build_heif() {
     local o2=(-DCMAKE_C_FLAGS_RELEASE=-DNDEBUG -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG)
     local threads=()
-    [ "$target" != wasm32-emscripten ] || threads=(-DENABLE_MULTITHREADING_SUPPORT=OFF)
+    if [ "$target" = wasm32-emscripten ]; then
+        threads=(-DENABLE_MULTITHREADING_SUPPORT=OFF)
+        # Built for Emscripten, libheif adds JavaScript bindings of itself (embind), which every
+        # program linking it would then need (the host uses its C interface only), and turns off
+        # HEVC's deblocking and sample-adaptive offset filters for speed, which gives other pixels
+        # than every other build: both are left out. (libde265 starts no threads there either.)
+        sed -i 's/^#if defined(__EMSCRIPTEN__)$/#if 0/' "$1/libheif/heif.cc"
+        sed -i '/DE265_DECODER_PARAM_DISABLE_\(DEBLOCKING\|SAO\)/d' \
+            "$1/libheif/plugins/heif_decoder_libde265.cc"
+    fi
     PKG_CONFIG_LIBDIR=$deps/lib/pkgconfig cmake -S "$1" -B "$work/heif-build" \
         "${cmake_common[@]}" "${o2[@]}" "${threads[@]}" -DCMAKE_CXX_FLAGS="$flags" \
         -DWITH_EXAMPLES=OFF \

@@ -23,6 +23,8 @@
 #include <zlib.h>
 #ifdef BUTTON_HAVE_HEIF
 #include <libheif/heif.h>
+
+#include "heif_samples.h"
 #endif
 #ifdef BUTTON_HAVE_JXL
 #include <jxl/decode.h>
@@ -357,13 +359,47 @@ void CheckLcms(const Bytes& rgb) {
 }
 
 #ifdef BUTTON_HAVE_HEIF
+// Decodes one HEIF file to 8-bit RGB and reports the pixels: HEVC and AV1 decoding is exact, so
+// every build must give the same ones.
+void DecodeHeif(const char* what, const unsigned char* file, size_t size) {
+    heif_context* context = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    heif_image* image = nullptr;
+    heif_error error = heif_context_read_from_memory_without_copy(context, file, size, nullptr);
+    if (!error.code) error = heif_context_get_primary_image_handle(context, &handle);
+    if (!error.code) {
+        error = heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+                                  nullptr);
+    }
+    if (error.code) {
+        Fail(what, error.message);
+    } else {
+        int stride = 0;
+        const uint8_t* plane =
+            heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+        int width = heif_image_get_width(image, heif_channel_interleaved);
+        int height = heif_image_get_height(image, heif_channel_interleaved);
+        Bytes pixels;
+        for (int y = 0; y < height; ++y) {
+            pixels.insert(pixels.end(), plane + y * stride, plane + y * stride + width * 3);
+        }
+        Report(what, pixels, false, false);
+        if (width != 96 || height != 64) Fail(what, "not 96 x 64");
+    }
+    heif_image_release(image);
+    heif_image_handle_release(handle);
+    heif_context_free(context);
+}
+
 void CheckHeif() {
-    // No encoders are built: the check is that both decoders are linked in.
+    // No encoders are built: both decoders must be linked in.
     bool hevc = heif_have_decoder_for_format(heif_compression_HEVC);
     bool av1 = heif_have_decoder_for_format(heif_compression_AV1);
     std::printf("%-14s %s, HEVC decoder %s, AV1 decoder %s\n", "libheif", heif_get_version(),
                 hevc ? "yes" : "NO", av1 ? "yes" : "NO");
     if (!hevc || !av1) ++failures;
+    DecodeHeif("heic decoded", kSampleHeic, sizeof kSampleHeic);
+    DecodeHeif("avif decoded", kSampleAvif, sizeof kSampleAvif);
 }
 #endif
 

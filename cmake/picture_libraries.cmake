@@ -28,9 +28,10 @@ if(CMAKE_CROSSCOMPILING AND (WIN32 OR EMSCRIPTEN))
     else()
         message(FATAL_ERROR "picture libraries: the toolchain file names no MINGW_PREFIX")
     endif()
-    # The formats whose libraries take minutes to cross-build are left out unless asked for; the
-    # host then reads and writes the others.
-    option(BUTTON_CROSS_HEIF "Cross-build libheif, libde265 and dav1d for this target" OFF)
+    # The optional formats' libraries can be left out of a build; the host then reads and writes
+    # the others. libjxl is left out unless asked for: on two cores it takes three to four
+    # minutes to build for each target, about as long as all the other libraries together.
+    option(BUTTON_CROSS_HEIF "Cross-build libheif, libde265 and dav1d for this target" ON)
     option(BUTTON_CROSS_JXL "Cross-build libjxl, highway and brotli for this target" OFF)
     set(cross_libraries zlib png jpeg gif webp tiff deflate lcms2)
     if(BUTTON_CROSS_HEIF)

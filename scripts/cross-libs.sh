@@ -273,7 +273,8 @@ build_de265() {
 
 # dav1d: the AV1 decoder libheif reads AVIF with, 8 and 10/12-bit. The C code only: AV1 decoding
 # is exact, so it gives the pixels the assembly would, and the assembly (nasm) took two minutes
-# more to build on two cores, for decoding speed that one still picture hardly needs.
+# more to build on two cores, for decoding speed that one still picture hardly needs. Without its
+# messages on standard error (a 32-bit build says that it lowered its frame size limit).
 build_dav1d() {
     local system cpu
     case $target in
@@ -296,7 +297,7 @@ endian = 'little'
 CROSS
     meson setup "$work/dav1d-build" "$1" --cross-file "$work/dav1d-cross.txt" \
         --buildtype=plain -Db_ndebug=true --default-library=static -Denable_asm=false \
-        -Denable_tools=false \
+        -Denable_tools=false -Dlogging=false \
         -Denable_tests=false -Denable_examples=false -Denable_docs=false >/dev/null
     ninja -C "$work/dav1d-build" -j $jobs src/libdav1d.a >/dev/null
     cp "$work/dav1d-build/src/libdav1d.a" "$prefix/lib/"

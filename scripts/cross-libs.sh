@@ -6,18 +6,19 @@
 #
 # Each library is built and cached on its own, outside the build folders, under
 #   ${XDG_CACHE_HOME:-~/.cache}/button/TARGET/NAME-VERSION-KEY/{include,lib}
-# where KEY covers the target, the library's source version, its recipe below, the shared
-# toolchain code and the keys of the libraries it is built against: a new library, or a new
-# version of one, rebuilds only what depends on it. The libraries asked for are then gathered
-# (as links) into one prefix, TARGET/set-KEY, whose path is printed on the last line.
+# where KEY covers the target, the version of the library's installed -dev package, its recipe
+# below, the shared toolchain code and the keys of the libraries it is built against: a new
+# library, or a new version of one, rebuilds only itself and what is built against it. The
+# libraries asked for are then gathered (as links) into one prefix, TARGET/set-KEY, whose path is
+# printed on the last line. Sources are kept in ${XDG_CACHE_HOME:-~/.cache}/button/sources/.
 #
 # Usage: scripts/cross-libs.sh TARGET [LIBRARY...]
 #   TARGET   x86_64-w64-mingw32, i686-w64-mingw32 or wasm32-emscripten
 #   LIBRARY  zlib png jpeg gif webp tiff deflate lcms2 de265 dav1d heif brotli hwy jxl;
 #            without any, the picture libraries (zlib png jpeg gif webp tiff). The libraries a
 #            named one is built against come along.
-# Needs deb-src entries in apt's sources (scripts/setup.sh test adds them) and dpkg-dev; meson
-# and nasm for dav1d, cmake and ninja for the others.
+# Needs deb-src entries in apt's sources (scripts/setup.sh test and web add them) and dpkg-dev;
+# meson for dav1d, cmake and ninja for the others.
 set -euo pipefail
 # The whole script is one block, which bash reads before running any of it: a run that waits for
 # another's lock while the script is edited still runs the text it started with.
@@ -154,6 +155,7 @@ unpack() {  # unpack SOURCE=VERSION
     fi
     [ "$v" = "$version" ] || echo "cross-libs: $source $version has no source here; using $v" >&2
     (cd "$work" && dpkg-source -x "$store"/*.dsc "$source" >/dev/null 2>&1)
+    echo "$source=$v" >"$work/$source.built"
     echo "$work/$source"
 }
 
@@ -452,7 +454,9 @@ for n in "${order[@]}"; do
         "build_$n" "$dir"
     )
     rm -rf "$dir"
+    # The version asked for, and the source built (an older revision where that one's is missing).
     echo "${source[$n]}" >"${folder[$n]}/version"
+    cat "$dir.built" >>"${folder[$n]}/version"
     touch "${folder[$n]}/done"
 done
 

@@ -50,22 +50,23 @@ if(CMAKE_CROSSCOMPILING AND (WIN32 OR EMSCRIPTEN))
     string(STRIP "${cross_output}" cross_output)
     string(REGEX REPLACE ".*\n" "" BUTTON_CROSS_LIBS "${cross_output}")
     message(STATUS "libraries for ${cross_target}: ${BUTTON_CROSS_LIBS}")
-    set(lib ${BUTTON_CROSS_LIBS}/lib)
-    foreach(target button_picture_libraries button_deflate button_lcms2 button_heif button_jxl)
-        target_include_directories(${target} SYSTEM INTERFACE ${BUTTON_CROSS_LIBS}/include)
+    set(cross_lib ${BUTTON_CROSS_LIBS}/lib)
+    foreach(library_target button_picture_libraries button_deflate button_lcms2 button_heif
+                           button_jxl)
+        target_include_directories(${library_target} SYSTEM INTERFACE
+                                   ${BUTTON_CROSS_LIBS}/include)
     endforeach()
     # In link order: each library before those it uses.
     foreach(library tiff webpmux webpdemux webp gif jpeg png z)
-        target_link_libraries(button_picture_libraries INTERFACE ${lib}/lib${library}.a)
+        target_link_libraries(button_picture_libraries INTERFACE ${cross_lib}/lib${library}.a)
     endforeach()
-    target_link_libraries(button_deflate INTERFACE ${lib}/libdeflate.a)
-    target_link_libraries(button_lcms2 INTERFACE ${lib}/liblcms2.a)
+    target_link_libraries(button_deflate INTERFACE ${cross_lib}/libdeflate.a)
+    target_link_libraries(button_lcms2 INTERFACE ${cross_lib}/liblcms2.a)
     set(BUTTON_HAVE_HEIF ${BUTTON_CROSS_HEIF})
     if(BUTTON_HAVE_HEIF)
-        target_link_libraries(button_heif INTERFACE ${lib}/libheif.a ${lib}/libde265.a
-                              ${lib}/libdav1d.a)
-        # The static libheif and libde265 are C++: their users link the C++ runtime, and
-        # libde265 and dav1d start threads of their own.
+        target_link_libraries(button_heif INTERFACE ${cross_lib}/libheif.a
+                              ${cross_lib}/libde265.a ${cross_lib}/libdav1d.a)
+        # libde265 starts threads of its own (through mingw-w64's pthreads).
         if(WIN32)
             target_link_libraries(button_heif INTERFACE -pthread)
         endif()
@@ -73,8 +74,9 @@ if(CMAKE_CROSSCOMPILING AND (WIN32 OR EMSCRIPTEN))
     set(BUTTON_HAVE_JXL ${BUTTON_CROSS_JXL})
     if(BUTTON_HAVE_JXL)
         target_compile_definitions(button_jxl INTERFACE JXL_STATIC_DEFINE)
-        target_link_libraries(button_jxl INTERFACE ${lib}/libjxl.a ${lib}/libhwy.a
-            ${lib}/libbrotlienc.a ${lib}/libbrotlidec.a ${lib}/libbrotlicommon.a button_lcms2)
+        target_link_libraries(button_jxl INTERFACE ${cross_lib}/libjxl.a ${cross_lib}/libhwy.a
+            ${cross_lib}/libbrotlienc.a ${cross_lib}/libbrotlidec.a
+            ${cross_lib}/libbrotlicommon.a button_lcms2)
     endif()
 else()
     find_package(ZLIB REQUIRED)
@@ -133,4 +135,5 @@ if(BUTTON_HAVE_JXL)
     target_link_libraries(button_picture_libraries INTERFACE button_jxl)
 endif()
 target_link_libraries(button_picture_libraries INTERFACE button_lcms2 button_deflate)
-message(STATUS "optional picture formats: HEIF/AVIF ${BUTTON_HAVE_HEIF}, JPEG XL ${BUTTON_HAVE_JXL}")
+message(STATUS "optional picture formats: HEIF and AVIF ${BUTTON_HAVE_HEIF}, "
+               "JPEG XL ${BUTTON_HAVE_JXL}")

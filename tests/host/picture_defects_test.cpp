@@ -7,6 +7,7 @@
 // which inverts the colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>

@@ -109,8 +109,10 @@ TEST(MetadataTest, PngColourChunksGoToPng) {
     TempFolder temp;
     std::string input = temp.path() + "in.png";
     WritePicture(temp.path() + "in.ppm", MakePicture(8, 8, 3), FileKind::kPpm);
-    // ImageMagick writes gAMA and cHRM for an sRGB picture.
+    // ImageMagick writes cHRM for an sRGB picture, and gAMA too before version 7; exiftool adds
+    // gAMA whichever ImageMagick wrote the file.
     ASSERT_TRUE(Shell("convert " + Quoted(temp.path() + "in.ppm") + " " + Quoted(input)));
+    ASSERT_TRUE(Shell("exiftool -q -q -overwrite_original -PNG:Gamma=2.2 " + Quoted(input)));
     ASSERT_EQ(Tag(input, "Gamma"), "2.2");
     std::string output = temp.path() + "out.png";
     Apply({input, "-o", output}, temp.path(), "fake_filter.so");

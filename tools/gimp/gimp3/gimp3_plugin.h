@@ -1,0 +1,45 @@
+// gimp3_plugin.h: the plug-in's pieces that speak to GIMP 3 (libgimp 3.0), and only they.
+//
+// The procedure's registration, arguments and run modes live in plugin_main.cpp, the real run over
+// a drawable's pixels in drawable_run.cpp. What any host of the module needs (loading it, serving
+// rows, settings files, the rule for deeper pixels) is the library in the folder above, shared
+// with the GIMP 2.10 plug-in.
+#pragma once
+
+#include <libgimp/gimp.h>
+
+#include <string>
+
+#include "filter_module.h"
+
+// A drawable's pixels as the module is served them: the 8-bit format of the drawable's kind and
+// colour space, and its layout (pixel_rows.h: 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA).
+struct ServedFormat {
+    const Babl* format;
+    int channels;
+};
+ServedFormat ServedFormatOf(GimpDrawable* drawable);
+
+// The area the filter works on: the selection's bounding box within the drawable, in the
+// drawable's own coordinates (so a layer's offset does not matter); false when the selection
+// leaves none of the drawable.
+struct FilterArea {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+bool FilterAreaOf(GimpDrawable* drawable, FilterArea* area);
+
+// The share of the progress bar one drawable's rows fill: from start to start + share.
+struct ProgressShare {
+    double start;
+    double share;
+};
+
+// Runs the module over the drawable's filter area with the settings file in folder: rows read
+// from the drawable, results into its shadow buffer, merged as an undo step that GIMP clips to
+// the selection. The progress bar (started by the caller) follows the rows. false with a message
+// when the module did not run; the drawable is then unchanged.
+bool FilterDrawable(const FilterModule& module, GimpDrawable* drawable, const std::string& folder,
+                    ProgressShare progress, std::string* error);

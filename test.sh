@@ -2,7 +2,8 @@
 # Builds the native, sanitizer, Windows (x64 and x86) and WebAssembly targets and runs every
 # suite: natively, under AddressSanitizer + UndefinedBehaviorSanitizer, as Windows programs of both
 # widths under Wine on a virtual display, and the page in headless Chromium; the native build's
-# GIMP plug-in runs in a real GIMP. Exits non-zero if any target fails to build or any suite fails.
+# GIMP plug-in runs in a real GIMP; the native build again in a Debian 13 root, with the GIMP 3
+# plug-in in GIMP 3.0. Exits non-zero if any target fails to build or any suite fails.
 set -uo pipefail
 cd "$(dirname "$0")" || exit 1
 scripts/setup.sh test || exit 1
@@ -75,10 +76,19 @@ else
     result[fuzzers]="did not build"
 fi
 
+# The native build and its suites again in a Debian 13 root (g++ 14, glibc 2.41, ImageMagick 7),
+# then the GIMP 3 plug-in in the GIMP 3.0 there.
+echo "== debian13: the native build and the GIMP 3 suite in a Debian 13 root"
+if scripts/debian13-test.sh build-debian13; then
+    result[debian13]=passed
+else
+    result[debian13]=FAILED
+fi
+
 echo
 echo "== summary"
 passed=0 failed=0
-for name in native gimp sanitizer windows windows-x86 web fuzzers; do
+for name in native gimp sanitizer windows windows-x86 web fuzzers debian13; do
     echo "$name: ${result[$name]}"
     if [ "${result[$name]}" = passed ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 done

@@ -3,7 +3,8 @@
 ; Expects `suite`, the suite's work folder: pictures/ holds the pictures to filter, gimp/
 ; receives GIMP's results, and gimp-cases.log one line a case for gimp3_suite.sh to check
 ; ("NAME: ok" or "NAME: FAILED ..."). Pictures are compared with button-host's by the script; here
-; only what GIMP alone can tell is checked. GIMP 3's Script-Fu calls the plug-in with named
+; only what GIMP alone can tell is checked. The interactive cases come last: the script's dialog
+; driver acts on their dialogs while the rest has run. GIMP 3's Script-Fu calls the plug-in with named
 ; arguments, and a layer is handed to it in a vector of the selected drawables.
 
 (define (path . parts) (apply string-append suite "/" parts))
@@ -114,10 +115,29 @@
        (12 12 -1 1) (12 12 101 1) (12 12 50 -1) (12 12 50 11)))
     (gimp-image-delete image)))
 
+; The dialog, driven by gimp3_suite.sh: changed and confirmed, the last values taken from it by a
+; repeat, confirmed again as it opens, then cancelled. A repeat's arguments are not used.
+(define (run-and-save picture result mode)
+  (let ((image (open-picture picture)))
+    ; A cancelled dialog is no error to Script-Fu: the picture saved shows what happened.
+    (note result (if (succeeds? (plug-in-button #:run-mode mode #:image image
+                                                #:drawables (layers-of image)))
+                     ": ok"
+                     ": FAILED: plug-in-button reported an error"))
+    (save-layer image 0 result)
+    (gimp-image-delete image)))
+(define (interactive)
+  (run-and-save "rgb.png" "dialog.png" RUN-INTERACTIVE)
+  (run-and-save "greya.png" "last.png" RUN-WITH-LAST-VALS)
+  (run-and-save "rgb.png" "dialog-again.png" RUN-INTERACTIVE)
+  (run-and-save "rgb.png" "cancelled.png" RUN-INTERACTIVE))
+
+
 (pictures)
 (selection)
 (offset-layer)
 (two-layers)
 (indexed)
 (bad-arguments)
+(interactive)
 (close-output-port log-port)

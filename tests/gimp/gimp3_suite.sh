@@ -1,13 +1,76 @@
 #!/usr/bin/env bash
-# The GIMP 3 plug-in inside a real GIMP 3.0. One headless start of gimp-console-3.0, with a private
-# profile in the build folder, runs every case of cases3.scm on the project's pictures; GIMP's
-# results are then held to button-host's on the same pictures and values.
+# The GIMP 3 plug-in inside a real GIMP 3.0. One start of gimp-console-3.0, with a private profile
+# in the build folder and a virtual display, runs every case of cases3.scm on the project's
+# pictures; the dialog cases are driven with xdotool meanwhile. GIMP's results are then held to
+# button-host's on the same pictures and values.
 # Usage: tests/gimp/gimp3_suite.sh [BUILD_DIR]   (default build-debian13: a native build holding
 #        button-gimp3, button-host and gimp_pictures, made where libgimp 3 is, as in the Debian 13
 #        root of scripts/debian13-root.sh). Prints a line a check; exits 0 when every check holds.
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
 root=$(pwd)
+
+# The dialog cases, on the virtual display while GIMP runs. The dialog has no window manager to
+# move it: its fields and buttons are clicked where GIMP 3.0's procedure dialog puts them at the
+# size checked first. The first dialog gets a new tone and OK, the second OK as it opens, the
+# third Cancel; each next one is told from the one before by the picture that cases3.scm saves
+# between them.
+dialog_window() {  # the id of the dialog, once one shows
+    local id
+    for _ in $(seq 600); do
+        id=$(xdotool search --onlyvisible --name '^Button$' 2>/dev/null | head -1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+saved() {  # saved NAME: waits until cases3.scm has saved gimp/NAME
+    for _ in $(seq 600); do
+        [ -f "$work/gimp/$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+click() {  # click WINDOW X Y
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+drive_dialogs() {  # drive_dialogs WORK
+    local work=$1 window size
+    window=$(dialog_window) || return 1
+    sleep 0.5
+    size=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
+    echo "dialog size $size"
+    [ "$size" = 384x249 ] || { echo "the dialog's layout is not the one expected"; return 1; }
+    import -window "$window" "$work/dialog-shot.png"
+    click "$window" 220 102
+    xdotool key ctrl+a type 35
+    xdotool key Tab sleep 0.3
+    click "$window" 328 219  # OK
+    saved dialog.png || return 1
+    window=$(dialog_window) || return 1
+    sleep 0.5
+    click "$window" 328 219
+    saved dialog-again.png || return 1
+    window=$(dialog_window) || return 1
+    sleep 0.5
+    click "$window" 237 219  # Cancel
+}
+if [ "${1:-}" = --gimp ]; then  # inside xvfb-run: GIMP and the driver
+    work=$2
+    drive_dialogs "$work" >"$work/driver.log" 2>&1 &
+    driver=$!
+    HOME=$work GIMP3_DIRECTORY=$work/profile TMPDIR=$work/tmp \
+        timeout 180 gimp-console-3.0 -i -d -f --batch-interpreter=plug-in-script-fu-eval \
+        -b "(begin (define suite \"$work\") (load \"$root/tests/gimp/cases3.scm\"))" --quit \
+        >"$work/gimp.log" 2>&1
+    status=$?
+    kill "$driver" 2>/dev/null
+    wait "$driver" 2>/dev/null
+    exit $status
+fi
 
 start=$SECONDS
 build=$(cd "${1:-build-debian13}" && pwd) || exit 1
@@ -62,10 +125,7 @@ cp -r "$work/staged$plugins/button-gimp3" "$profile/plug-ins/"
 "$bin/gimp_pictures" make "$work/pictures" || exit 1
 
 echo "gimp3 suite: running the cases in gimp-console-3.0"
-HOME=$work GIMP3_DIRECTORY=$profile TMPDIR=$work/tmp \
-    timeout 180 gimp-console-3.0 -i -d -f --batch-interpreter=plug-in-script-fu-eval \
-    -b "(begin (define suite \"$work\") (load \"$root/tests/gimp/cases3.scm\"))" --quit \
-    >"$work/gimp.log" 2>&1
+xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/gimp/gimp3_suite.sh" --gimp "$work"
 status=$?
 check "GIMP ran every case and quit (exit status $status)" test $status -eq 0
 if [ $status -ne 0 ]; then
@@ -122,7 +182,17 @@ for values in "0 12 50 1" "101 12 50 1" "12 0 50 1" "12 101 50 1" "12 12 -1 1" "
     # Script-Fu holds a call to the declared bounds before GIMP is asked.
     check "bad arguments ($values) give an error return" logged "bad arguments ($values): ok"
 done
-check "non-interactive runs leave no folder behind" \
+host "$work/pictures/rgb.png" dialog.png 12 12 35 1
+check "the dialog opens with the defaults and OK applies the tone typed in" \
+    "$bin/gimp_pictures" same "$work/host/dialog.png" "$work/gimp/dialog.png"
+host "$work/pictures/greya.png" last.png 12 12 35 1
+check "a repeat takes the dialog's last values" "$bin/gimp_pictures" same "$work/host/last.png" \
+    "$work/gimp/last.png"
+check "the dialog opens again with its last values" "$bin/gimp_pictures" same \
+    "$work/host/dialog.png" "$work/gimp/dialog-again.png"
+check "Cancel leaves the picture as it was" "$bin/gimp_pictures" same "$work/pictures/rgb.png" \
+    "$work/gimp/cancelled.png"
+check "runs leave no folder behind" \
     test -z "$(find "$work/tmp" -mindepth 1 -name 'button-*' -print -quit)"
 
 echo "gimp3 suite: $((checks - failures)) of $checks checks passed in $((SECONDS - start)) s"

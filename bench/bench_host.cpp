@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
+#include "hostkit/settings_store.h"
 #include "support/loaded_module.h"
 
 namespace {
@@ -66,15 +66,17 @@ std::string SettingsFolder(const FilterSettings& settings) {
                       "," + std::to_string(settings.blur);
     auto found = folders.find(key);
     if (found != folders.end()) return found->second;
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("button-bench-" + std::to_string(getpid()) + "-" + key);
-    std::filesystem::create_directories(folder);
-    // The file is the record's memory image: four 32-bit little-endian integers.
-    std::ofstream(folder / kSettingsFileName, std::ios::binary)
-        .write(reinterpret_cast<const char*>(&settings), sizeof settings);
-    std::string text = folder.string() + "/";
-    folders[key] = text;
-    return text;
+    std::string folder = (std::filesystem::temp_directory_path() /
+                          ("button-bench-" + std::to_string(getpid()) + "-" + key))
+                             .string() +
+                         "/";
+    std::string error;
+    if (!WriteSettingsFile(folder, settings, &error)) {
+        std::fprintf(stderr, "button-bench: %s\n", error.c_str());
+        std::exit(2);
+    }
+    folders[key] = folder;
+    return folder;
 }
 
 decltype(&FilterProc) LoadedFilterProc() {

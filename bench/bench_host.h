@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/exports.h"
-#include "settings/settings.h"
+#include "contract/exports.h"
+#include "contract/settings_format.h"
 
 // The host's image: rows are fetched from source and handed back into result, 3 bytes a pixel.
 struct BenchImage {

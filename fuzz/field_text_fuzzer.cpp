@@ -18,9 +18,9 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/exports.h"
+#include "contract/exports.h"
+#include "contract/settings_format.h"
 #include "resource.h"
-#include "settings/settings_format.h"
 #include "support/fuzz_check.h"
 #include "support/loaded_module.h"
 #include "support/scratch_folder.h"

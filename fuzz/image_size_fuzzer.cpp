@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteSettings(folder + kSettingsFileName, settings);
     int liveBefore = PlatformLiveBlocks();
     int callsBefore = PlatformAllocationCalls();
-    RowRun run = RunFilterOnImage(width, height, folder.c_str());
+    WatchedRun run = RunFilterOnImage(width, height, folder.c_str());
     FUZZ_CHECK(run.problem.empty(), "%s", run.problem.c_str());
     FUZZ_CHECK(PlatformLiveBlocks() == liveBefore,
                "%d blocks live after a run of %d x %d, %d before", PlatformLiveBlocks(), width,

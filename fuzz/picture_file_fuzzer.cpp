@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 
+#include "contract/exports.h"
 #include "exif_orientation.h"
-#include "filter_run.h"
 #include "image.h"
-#include "plugin/exports.h"
+#include "image_run.h"
 #include "support/fuzz_check.h"
 #include "support/scratch_folder.h"
 
@@ -48,9 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(image.width > 0 && image.height > 0 && image.channels >= 1 && image.channels <= 4,
                "decoded %d x %d with %d channels", image.width, image.height, image.channels);
     std::size_t samples = std::size_t(image.width) * image.height * image.channels;
-    FUZZ_CHECK(image.pixels.size() == samples && (image.wide.empty() || image.wide.size() == samples),
-               "%zu pixel bytes and %zu 16-bit samples for %zu samples", image.pixels.size(),
-               image.wide.size(), samples);
+    FUZZ_CHECK(
+        image.pixels.size() == samples && (image.wide.empty() || image.wide.size() == samples),
+        "%zu pixel bytes and %zu 16-bit samples for %zu samples", image.pixels.size(),
+        image.wide.size(), samples);
     FUZZ_CHECK(known && image.width == headerWidth && image.height == headerHeight,
                "decoded %d x %d, the header said %d x %d (%s)", image.width, image.height,
                headerWidth, headerHeight, known ? "read" : "unreadable");
@@ -63,10 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(image.pixels.size() == samples, "the turn changed the picture's size");
 
     if (std::int64_t(image.width) * image.height <= kMaxFilteredPixels) {
-        HostModule module;
-        module.run = &FilterProc;
+        // The module's code is linked in: its run export is at hand without a loader.
+        FilterModule module;
+        module.run = reinterpret_cast<void*>(&FilterProc);
         Progress progress;
-        FUZZ_CHECK(RunFilter(module, folder, &image, &progress, &error),
+        FUZZ_CHECK(FilterImage(module, folder, &image, &progress, &error),
                    "the run over %d x %d with %d channels failed: %s", image.width, image.height,
                    image.channels, error.c_str());
     }

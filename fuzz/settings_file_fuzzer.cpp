@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&expected, file, size < sizeof expected ? size : sizeof expected);
 
     int liveBefore = PlatformLiveBlocks();
-    RowRun run = RunFilterOnImage(kWidth, kHeight, folder.c_str());
+    WatchedRun run = RunFilterOnImage(kWidth, kHeight, folder.c_str());
     FUZZ_CHECK(run.result == 1, "run gave %d for settings %d %d %d %d", run.result,
                expected.frameWidth, expected.frameHeight, expected.tone, expected.blur);
     FUZZ_CHECK(run.problem.empty(), "%s", run.problem.c_str());

@@ -2,7 +2,7 @@
 // browser between visits.
 //
 // The controls' bounds and first values are in index.html, filled in from the module's settings
-// facts (src/settings/settings_format.h). Values read back from storage are
+// facts (src/contract/settings_format.h). Values read back from storage are
 // put into the controls as they are: a range input clamps what it is given into its own bounds,
 // so a damaged or older stored record cannot reach the module out of bounds.
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plugin/exports.h"
+#include "contract/exports.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ struct RunState {
     int nextRow = 0;
     bool rowOut = false;  // a row was asked for and not yet handed back
     const unsigned char* source = nullptr;
-    RowRun* run = nullptr;
+    WatchedRun* run = nullptr;
 };
 RunState s_state;
 
@@ -70,8 +70,8 @@ unsigned char ImageByte(int row, int x, int k) {
     return static_cast<unsigned char>(row * 7 + x * 13 + k * 29);
 }
 
-RowRun RunFilterOnImage(int width, int height, const char* folder) {
-    RowRun run;
+WatchedRun RunFilterOnImage(int width, int height, const char* folder) {
+    WatchedRun run;
     s_state = RunState();
     s_state.width = width;
     s_state.run = &run;

@@ -8,7 +8,7 @@
 
 #include <string>
 
-struct RowRun {
+struct WatchedRun {
     int result = -1;        // what FilterProc gave
     int gets = 0;           // GetRowProc calls
     int puts = 0;           // PutRowProc calls
@@ -17,7 +17,7 @@ struct RowRun {
 };
 
 // Runs the filter over a width x height image with the settings in folder.
-RowRun RunFilterOnImage(int width, int height, const char* folder);
+WatchedRun RunFilterOnImage(int width, int height, const char* folder);
 
 // The byte the made-up image holds at a row, column and colour byte.
 unsigned char ImageByte(int row, int x, int k);

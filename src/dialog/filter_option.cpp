@@ -6,8 +6,8 @@
 //
 // The template is asked for by its lower-case name, "mscdlg": the platform matches resource names
 // without regard to case, so it finds IDD_OPTIONS ("MSCDLG") as the script stores it.
+#include "contract/exports.h"
 #include "dialog/options_dialog.h"
-#include "plugin/exports.h"
 #include "plugin/module_entry.h"
 #include "settings/settings.h"
 

@@ -9,10 +9,10 @@
 #include <climits>
 #include <cstdint>
 
+#include "contract/exports.h"
 #include "overlay/bevel_overlay.h"
 #include "overlay/locked_block.h"
 #include "plugin/blend_row.h"
-#include "plugin/exports.h"
 #include "settings/settings.h"
 
 // Every width the overlay takes leaves the row buffer's size within the signed 32 bits it is

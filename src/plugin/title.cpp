@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "plugin/exports.h"
+#include "contract/exports.h"
 #include "plugin/module_entry.h"
 #include "resource.h"
 

@@ -4,7 +4,7 @@
 // settings_format.h, which the host shares.
 #pragma once
 
-#include "settings/settings_format.h"
+#include "contract/settings_format.h"
 
 extern FilterSettings g_settings;  // all zero until the first load
 

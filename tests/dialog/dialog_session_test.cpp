@@ -30,7 +30,7 @@ Shown ReadShown(HWND dialog) {
 }
 
 TEST_F(OptionsDialog, OpensShowingTheStoredSettingsWithTheBarsSetToThem) {
-    WriteSettingsFile(folder_.path(), {7, 9, 30, 4});
+    StoreSettings(folder_.path(), {7, 9, 30, 4});
     Shown shown;
     int ranges[4][2];
     Run([&](HWND dialog) {
@@ -67,7 +67,7 @@ TEST_F(OptionsDialog, OkWithNothingChangedCreatesTheMissingFileWithTheDefaults) 
     EXPECT_EQ(shown.height, "12");
     EXPECT_EQ(shown.tone, "50");
     EXPECT_EQ(shown.blur, "1");
-    EXPECT_EQ(ReadSettingsFile(folder_.path()), (StoredSettings{12, 12, 50, 1}));
+    EXPECT_EQ(SavedSettings(folder_.path()), (StoredSettings{12, 12, 50, 1}));
 }
 
 TEST_F(OptionsDialog, OkWithNothingChangedWritesTheLoadedValuesAnew) {
@@ -75,7 +75,7 @@ TEST_F(OptionsDialog, OkWithNothingChangedWritesTheLoadedValuesAnew) {
     WriteFileBytes(SettingsFilePath(folder_.path()),
                    {7, 0, 0, 0, 9, 0, 0, 0, 30, 0, 0, 0, 4, 0, 0, 0, 0xEE, 0xEE, 0xEE, 0xEE});
     Run([](HWND dialog) { Click(dialog, IDOK); });
-    EXPECT_EQ(ReadSettingsFile(folder_.path()), (StoredSettings{7, 9, 30, 4}));
+    EXPECT_EQ(SavedSettings(folder_.path()), (StoredSettings{7, 9, 30, 4}));
 }
 
 TEST_F(OptionsDialog, CancelLeavesAMissingFileMissing) {
@@ -105,7 +105,7 @@ TEST_F(OptionsDialog, OutOfRangeStoredValuesAreShownAsStoredAndFramesSavedClampe
     for (const Case& c : cases) {
         SCOPED_TRACE("stored " + std::to_string(c.stored[0]) + " " + std::to_string(c.stored[1]) +
                      " " + std::to_string(c.stored[2]) + " " + std::to_string(c.stored[3]));
-        WriteSettingsFile(folder_.path(), c.stored);
+        StoreSettings(folder_.path(), c.stored);
         Shown shown;
         Run([&](HWND dialog) {
             shown = ReadShown(dialog);
@@ -117,7 +117,7 @@ TEST_F(OptionsDialog, OutOfRangeStoredValuesAreShownAsStoredAndFramesSavedClampe
         EXPECT_EQ(shown.blur, c.shown.blur);
         EXPECT_EQ(shown.blurPosition, c.shown.blurPosition);
         EXPECT_EQ(shown.tonePosition, c.shown.tonePosition);
-        EXPECT_EQ(ReadSettingsFile(folder_.path()), c.saved);
+        EXPECT_EQ(SavedSettings(folder_.path()), c.saved);
     }
 }
 
@@ -147,7 +147,7 @@ class DialogEnding : public OptionsDialog, public ::testing::WithParamInterface<
 
 TEST_P(DialogEnding, SavesTheEditsOnlyWhenTheDialogEndsWithOk) {
     const StoredSettings stored = {7, 9, 30, 4};
-    WriteSettingsFile(folder_.path(), stored);
+    StoreSettings(folder_.path(), stored);
     std::vector<unsigned char> before = ReadFileBytes(SettingsFilePath(folder_.path()));
     Run([](HWND dialog) {
         TypeText(dialog, IDC_WIDTH_EDIT, "40");
@@ -155,7 +155,7 @@ TEST_P(DialogEnding, SavesTheEditsOnlyWhenTheDialogEndsWithOk) {
         GetParam().end(dialog);
     });
     if (GetParam().saves) {
-        EXPECT_EQ(ReadSettingsFile(folder_.path()), (StoredSettings{40, 9, 31, 4}));
+        EXPECT_EQ(SavedSettings(folder_.path()), (StoredSettings{40, 9, 31, 4}));
     } else {
         EXPECT_EQ(ReadFileBytes(SettingsFilePath(folder_.path())), before)
             << "the file was written";
@@ -251,10 +251,10 @@ TEST_F(OptionsDialog, ScrollBarPositionsStayInsideTheirRange) {
 // it, as the platform does a dialog it cannot create, and the settings just loaded are saved.
 TEST_F(OptionsDialog, NativelyWithoutAHookTheDialogFailsAndTheLoadedSettingsAreSaved) {
     EXPECT_EQ(module_.option(nullptr, folder_.path().c_str()), 1);
-    EXPECT_EQ(ReadSettingsFile(folder_.path()), (StoredSettings{12, 12, 50, 1}));
-    WriteSettingsFile(folder_.path(), {250, -5, 300, -2});
+    EXPECT_EQ(SavedSettings(folder_.path()), (StoredSettings{12, 12, 50, 1}));
+    StoreSettings(folder_.path(), {250, -5, 300, -2});
     EXPECT_EQ(module_.option(nullptr, folder_.path().c_str()), 1);
-    EXPECT_EQ(ReadSettingsFile(folder_.path()), (StoredSettings{250, -5, 300, -2}))
+    EXPECT_EQ(SavedSettings(folder_.path()), (StoredSettings{250, -5, 300, -2}))
         << "no dialog, so nothing was clamped";
 }
 #endif

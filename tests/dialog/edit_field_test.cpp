@@ -65,7 +65,7 @@ TEST_F(FrameFields, TypingStoresTheClampedNumberAndLeavesTheTextAsTyped) {
         });
         EXPECT_EQ(shownWidth, width.text);
         EXPECT_EQ(shownHeight, height.text);
-        StoredSettings saved = ReadSettingsFile(folder_.path());
+        StoredSettings saved = SavedSettings(folder_.path());
         EXPECT_EQ(saved[0], width.stored) << "frameWidth";
         EXPECT_EQ(saved[1], height.stored) << "frameHeight";
     }
@@ -132,7 +132,7 @@ TEST_F(FrameFields, ArrowsStepTheFieldThenClampAndRewriteIt) {
         EXPECT_EQ(shownHeight[i], c.shown) << "height field \"" << c.text << "\", code " << c.code;
     }
     // The last step reached the record too.
-    StoredSettings saved = ReadSettingsFile(folder_.path());
+    StoredSettings saved = SavedSettings(folder_.path());
     EXPECT_EQ(std::to_string(saved[0]), cases[std::size(cases) - 1].shown) << "frameWidth";
     EXPECT_EQ(std::to_string(saved[1]), cases[std::size(cases) - 1].shown) << "frameHeight";
 }
@@ -151,7 +151,7 @@ TEST_F(FrameFields, EachArrowBarStepsOnlyItsOwnField) {
     });
     EXPECT_EQ(width, "22");
     EXPECT_EQ(height, "29");
-    EXPECT_EQ(ReadSettingsFile(folder_.path()), (StoredSettings{22, 29, 50, 1}));
+    EXPECT_EQ(SavedSettings(folder_.path()), (StoredSettings{22, 29, 50, 1}));
 }
 
 // Vertical scroll messages from any window but the two arrow bars, or from none, are ignored.
@@ -169,7 +169,7 @@ TEST_F(FrameFields, VerticalScrollFromAnotherWindowChangesNothing) {
     });
     EXPECT_EQ(width, "x20");
     EXPECT_EQ(height, "x30");
-    EXPECT_EQ(ReadSettingsFile(folder_.path()), (StoredSettings{1, 1, 50, 1}));
+    EXPECT_EQ(SavedSettings(folder_.path()), (StoredSettings{1, 1, 50, 1}));
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(ValueBars, EachCodeSetsTheValueThePositionAndTheText) {
         EXPECT_EQ(seen[i].text, std::to_string(cases[i].value)) << Describe(cases[i]);
         EXPECT_EQ(seen[i].position, cases[i].position) << Describe(cases[i]);
     }
-    StoredSettings saved = ReadSettingsFile(folder_.path());
+    StoredSettings saved = SavedSettings(folder_.path());
     EXPECT_EQ(saved[2], 63) << "tone";
     EXPECT_EQ(saved[3], 4) << "blur";
 }
@@ -113,7 +113,7 @@ TEST_F(ValueBars, StoredValuesBeyondTheRangeStepFromWhereTheyAre) {
         const BarCase& tone = pair[0];
         const BarCase& blur = pair[1];
         SCOPED_TRACE(Describe(tone) + "; " + Describe(blur));
-        WriteSettingsFile(folder_.path(), {12, 12, tone.start, blur.start});
+        StoreSettings(folder_.path(), {12, 12, tone.start, blur.start});
         Seen toneSeen, blurSeen;
         Run([&](HWND dialog) {
             toneSeen = Apply(dialog, tone);
@@ -124,8 +124,7 @@ TEST_F(ValueBars, StoredValuesBeyondTheRangeStepFromWhereTheyAre) {
         EXPECT_EQ(toneSeen.position, tone.position);
         EXPECT_EQ(blurSeen.text, std::to_string(blur.value));
         EXPECT_EQ(blurSeen.position, blur.position);
-        EXPECT_EQ(ReadSettingsFile(folder_.path()),
-                  (StoredSettings{12, 12, tone.value, blur.value}));
+        EXPECT_EQ(SavedSettings(folder_.path()), (StoredSettings{12, 12, tone.value, blur.value}));
     }
 }
 
@@ -148,7 +147,7 @@ TEST_F(ValueBars, HorizontalScrollFromAnotherWindowDoesNothing) {
     EXPECT_EQ(toneText, "x");
     EXPECT_EQ(blurText, "y");
     EXPECT_EQ(tonePosition, 50);
-    EXPECT_EQ(ReadSettingsFile(folder_.path()), (StoredSettings{12, 12, 50, 1}));
+    EXPECT_EQ(SavedSettings(folder_.path()), (StoredSettings{12, 12, 50, 1}));
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ class PreviewTest : public testing::Test {
     }
     std::vector<unsigned char> Expected(const std::vector<unsigned char>& picture, int channels,
                                         FilterSettings s) {
-        WriteSettingsFile(settings_.path(), s.frameWidth, s.frameHeight, s.tone, s.blur);
+        StoreSettings(settings_.path(), {s.frameWidth, s.frameHeight, s.tone, s.blur});
         return WholeRun(reference_, settings_.path(), picture, channels);
     }
     LoadedModule reference_;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/exports.h"
+#include "contract/exports.h"
 
 extern "C" {
 

@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "support/loaded_module.h"
+#include "hostkit/file_paths.h"
 #include "support/test_files.h"
 
 std::string BinFolder() {

@@ -30,7 +30,7 @@ class FilterRun : public testing::Test {
 };
 
 TEST_F(FilterRun, RowsAreFetchedAndHandedBackInTurnFromTheTop) {
-    WriteSettingsFile(folder_.path(), 1, 1, 50, 0);
+    StoreSettings(folder_.path(), {1, 1, 50, 0});
     const int width = 4, height = 3;
     ServeImage(width, PatternImage(width, height));
     ASSERT_EQ(RunFilter(module_, {width, height}, folder_.path()), 1);
@@ -52,7 +52,7 @@ TEST_F(FilterRun, RowsAreFetchedAndHandedBackInTurnFromTheTop) {
 }
 
 TEST_F(FilterRun, RowFunctionsAreTakenFromTheirCellsAtEveryCall) {
-    WriteSettingsFile(folder_.path(), 1, 1, 50, 0);
+    StoreSettings(folder_.path(), {1, 1, 50, 0});
     ServeImage(3, PatternImage(3, 4));
     Host().swapCells = true;
     ASSERT_EQ(RunFilter(module_, {3, 4}, folder_.path()), 1);
@@ -66,7 +66,7 @@ TEST_F(FilterRun, RowFunctionsAreTakenFromTheirCellsAtEveryCall) {
 // One-pixel bevel of a 6 x 5 image at tone 50: left edge 200, top band 255, right edge 50,
 // bottom band 0, grey 128 inside, mixed into the pixel (10, 20, 30).
 TEST_F(FilterRun, OnePixelBevelMixesIntoAUniformImage) {
-    WriteSettingsFile(folder_.path(), 1, 1, 50, 0);
+    StoreSettings(folder_.path(), {1, 1, 50, 0});
     ServeImage(6, UniformImage(6, 5, 10, 20, 30));
     ASSERT_EQ(RunFilter(module_, {6, 5}, folder_.path()), 1);
 
@@ -84,7 +84,7 @@ TEST_F(FilterRun, OnePixelBevelMixesIntoAUniformImage) {
 }
 
 TEST_F(FilterRun, ToneZeroHandsEveryRowBackAsItCame) {
-    WriteSettingsFile(folder_.path(), 12, 12, 0, 1);
+    StoreSettings(folder_.path(), {12, 12, 0, 1});
     ImageRows image = PatternImage(31, 27);
     ServeImage(31, image);
     ASSERT_EQ(RunFilter(module_, {31, 27}, folder_.path()), 1);
@@ -97,7 +97,7 @@ TEST_F(FilterRun, WithoutASettingsFileTheDefaultsApply) {
     ASSERT_EQ(RunFilter(module_, {40, 33}, folder_.path()), 1);
     ImageRows withoutFile = Host().output;
 
-    WriteSettingsFile(folder_.path(), 12, 12, 50, 1);
+    StoreSettings(folder_.path(), {12, 12, 50, 1});
     ServeImage(40, image);
     ASSERT_EQ(RunFilter(module_, {40, 33}, folder_.path()), 1);
     EXPECT_EQ(withoutFile, Host().output);
@@ -106,7 +106,7 @@ TEST_F(FilterRun, WithoutASettingsFileTheDefaultsApply) {
 
 // With tone 0 the row handed back is the source half as the host left it.
 TEST_F(FilterRun, UnfilledSourceHalfKeepsThePreviousRowOrZerosOnTheFirst) {
-    WriteSettingsFile(folder_.path(), 1, 1, 0, 0);
+    StoreSettings(folder_.path(), {1, 1, 0, 0});
     ImageRows image = PatternImage(5, 4);
     ServeImage(5, image);
     Host().unfilledRows = {0, 2};
@@ -116,14 +116,14 @@ TEST_F(FilterRun, UnfilledSourceHalfKeepsThePreviousRowOrZerosOnTheFirst) {
 }
 
 TEST_F(FilterRun, HeightZeroCallsNoRowFunctionAndSucceeds) {
-    WriteSettingsFile(folder_.path(), 12, 12, 50, 1);
+    StoreSettings(folder_.path(), {12, 12, 50, 1});
     ServeImage(8, {});
     EXPECT_EQ(RunFilter(module_, {8, 0}, folder_.path()), 1);
     EXPECT_TRUE(Host().calls.empty()) << Host().calls.size() << " row calls";
 }
 
 TEST_F(FilterRun, WidthZeroStillFetchesAndHandsBackEveryRow) {
-    WriteSettingsFile(folder_.path(), 12, 12, 50, 1);
+    StoreSettings(folder_.path(), {12, 12, 50, 1});
     ServeImage(0, ImageRows(3));
     EXPECT_EQ(RunFilter(module_, {0, 3}, folder_.path()), 1);
     const auto& calls = Host().calls;
@@ -142,7 +142,7 @@ TEST_F(FilterRun, WidthZeroStillFetchesAndHandsBackEveryRow) {
 // The run allocates its row buffer, the overlay and the builder's scratch block, once each
 // whatever the number of rows; failing any of them ends the run before the first row call.
 TEST_F(FilterRun, MemoryShortAtEachAllocationEndsWithNothingHeld) {
-    WriteSettingsFile(folder_.path(), 2, 2, 50, 2);
+    StoreSettings(folder_.path(), {2, 2, 50, 2});
     ImageRows image = PatternImage(9, 7);
     ServeImage(9, image);
     int before = AllocationCalls();
@@ -165,7 +165,7 @@ TEST_F(FilterRun, MemoryShortAtEachAllocationEndsWithNothingHeld) {
 // allocated: the row buffer (6 * width + 100) or the overlay (40 + height * stride) too large, or
 // a negative side.
 TEST_F(FilterRun, RefusedSizesEndTheRunBeforeAnyAllocationOrRowCall) {
-    WriteSettingsFile(folder_.path(), 12, 12, 50, 1);
+    StoreSettings(folder_.path(), {12, 12, 50, 1});
     const ImageSize sizes[] = {
         {-1, 5},        {5, -1},        {INT_MIN, 1},   {1, INT_MIN},
         {-1, 0},        {0, -1},        {357913925, 1}, {INT_MAX, 1},
@@ -186,7 +186,7 @@ TEST_F(FilterRun, RefusedSizesEndTheRunBeforeAnyAllocationOrRowCall) {
 // the row buffer would fit and the height is 0. The run must refuse it before it takes a row
 // buffer, which for such widths comes near 2 GiB.
 TEST_F(FilterRun, WidthsTooWideForAnOverlayRowAreRefusedBeforeTheRowBufferIsTaken) {
-    WriteSettingsFile(folder_.path(), 12, 12, 50, 1);
+    StoreSettings(folder_.path(), {12, 12, 50, 1});
     const ImageSize sizes[] = {{89478485, 0}, {89478485, 1}, {334758912, 0}, {357913924, 7}};
     for (const ImageSize& size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
@@ -212,7 +212,7 @@ TEST_F(FilterRun, ExtremeTonesGiveTheLowBitsOfTheWideMix) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tone " << c.tone);
-        WriteSettingsFile(folder_.path(), 1, 1, c.tone, 0);
+        StoreSettings(folder_.path(), {1, 1, c.tone, 0});
         ServeImage(4, UniformImage(4, 3, 10, 20, 30));
         ASSERT_EQ(RunFilter(module_, {4, 3}, folder_.path()), 1);
         auto row = [&](const std::vector<int>& middle) {

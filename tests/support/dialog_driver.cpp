@@ -91,31 +91,3 @@ void ScrollRange(HWND dialog, int id, int* minimum, int* maximum) {
     *minimum = *maximum = -12345;
     GetScrollRange(GetDlgItem(dialog, id), SB_CTL, minimum, maximum);
 }
-
-std::string SettingsFilePath(const std::string& folder) {
-    return folder + "tavrel.dat";
-}
-
-void WriteSettingsFile(const std::string& folder, const StoredSettings& settings) {
-    std::vector<unsigned char> bytes;
-    for (std::int32_t value : settings) {
-        auto u = static_cast<std::uint32_t>(value);
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes.push_back((u >> shift) & 0xFF);
-    }
-    WriteFileBytes(SettingsFilePath(folder), bytes);
-}
-
-StoredSettings ReadSettingsFile(const std::string& folder) {
-    std::vector<unsigned char> bytes = ReadFileBytes(SettingsFilePath(folder));
-    StoredSettings settings = {0, 0, 0, 0};
-    EXPECT_EQ(bytes.size(), 16u) << "the settings file's length";
-    if (bytes.size() < 16) return settings;
-    for (int i = 0; i < 4; ++i) {
-        std::uint32_t u = 0;
-        for (int b = 3; b >= 0; --b)
-            u = (u << 8) | bytes[4 * i + b];
-        settings[i] = static_cast<std::int32_t>(u);
-    }
-    return settings;
-}

@@ -13,6 +13,7 @@
 
 #include "platform/win32.h"
 #include "support/loaded_module.h"
+#include "support/stored_settings.h"
 
 struct DialogSession {
     int optionResult = 0;          // what FilterOption returned
@@ -37,10 +38,3 @@ void Click(HWND dialog, int id);
 void ScrollFrom(HWND dialog, UINT message, int id, WPARAM wParam);
 int ScrollPosition(HWND dialog, int id);
 void ScrollRange(HWND dialog, int id, int* minimum, int* maximum);
-
-// The settings file as four 32-bit little-endian integers.
-using StoredSettings = std::array<std::int32_t, 4>;
-void WriteSettingsFile(const std::string& folder, const StoredSettings& settings);
-// The four values of the folder's file; a file of another length fails the calling test.
-StoredSettings ReadSettingsFile(const std::string& folder);
-std::string SettingsFilePath(const std::string& folder);

@@ -1,25 +1,22 @@
-// loaded_module.h: a module file loaded the way a host loads it.
-//
-// On Windows the exports are taken by ordinal (1 FilterGetTitle, 2 FilterProc, 3 FilterOption);
-// natively by their C names through dlopen. A WebAssembly program links the module in and is
-// handed its exports.
+// loaded_module.h: the suites' view of a module file loaded through the host kit, as every host
+// of ours loads it: its exports typed for calling with the suites' own row functions, and its
+// handle as the platform's HMODULE, for the suites that read its resources or patch its imports.
 #pragma once
 
 #include <string>
 
-#include "plugin/exports.h"
+#include "hostkit/filter_module.h"
+#include "hostkit/module_exports.h"
 
 struct LoadedModule {
-    HMODULE handle = nullptr;  // natively the dlopen handle
+    HMODULE handle = nullptr;  // natively the dlopen handle; none in WebAssembly
     decltype(&FilterGetTitle) getTitle = nullptr;
     decltype(&FilterProc) proc = nullptr;
     decltype(&FilterOption) option = nullptr;
+    FilterModule kit;
 };
 
-// This program's folder, ending with the platform's separator; the modules are built beside it.
-std::string ProgramFolder();
-
-// The path of a module built beside this program: name plus ".dll" or ".so".
+// The path of module name built beside this program (hostkit's ModuleBesideProgram).
 std::string ModulePath(const std::string& name);
 
 // True when the module loaded and all three exports were found.

@@ -66,17 +66,6 @@ int RunFilter(const LoadedModule& module, ImageSize size, const std::string& fol
     return module.proc(0, &size, &s_recording.putCell, &s_recording.getCell, folder.c_str());
 }
 
-void WriteSettingsFile(const std::string& folder, int frameWidth, int frameHeight, int tone,
-                       int blur) {
-    std::vector<unsigned char> bytes;
-    for (int value : {frameWidth, frameHeight, tone, blur}) {
-        auto bits = static_cast<unsigned int>(value);
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes.push_back((bits >> shift) & 0xFF);
-    }
-    WriteFileBytes(folder + "tavrel.dat", bytes);
-}
-
 ImageRows UniformImage(int width, int height, int blue, int green, int red) {
     std::vector<int> row;
     for (int x = 0; x < width; ++x)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/loaded_module.h"
+#include "support/stored_settings.h"
 
 using ImageRows = std::vector<std::vector<int>>;
 
@@ -40,10 +41,6 @@ void ServeImage(int width, const ImageRows& image);
 
 // Calls the module's FilterProc with size and the host's two cells; returns its result.
 int RunFilter(const LoadedModule& module, ImageSize size, const std::string& folder);
-
-// Writes tavrel.dat into folder: the four values, 32-bit little-endian.
-void WriteSettingsFile(const std::string& folder, int frameWidth, int frameHeight, int tone,
-                       int blur);
 
 // An image of width x height whose pixel (x, y) is the same three values everywhere.
 ImageRows UniformImage(int width, int height, int blue, int green, int red);

@@ -50,7 +50,7 @@ const RunCase kRuns[] = {
 TEST_F(AllocationSweep, FilterRunGivesZeroWithoutRowCallsWheneverAnAllocationFails) {
     for (const RunCase& run : kRuns) {
         SCOPED_TRACE(run.what);
-        WriteSettingsFile(folder_.path(), run.frameWidth, run.frameHeight, run.tone, run.blur);
+        StoreSettings(folder_.path(), {run.frameWidth, run.frameHeight, run.tone, run.blur});
         ImageRows image = PatternImage(run.width, run.height);
         int n = 1;
         for (; n <= kMostAllocations; ++n) {
@@ -84,7 +84,7 @@ TEST_F(AllocationSweep, OptionsGiveOneAndSaveWhateverAllocationFails) {
     int n = 1;
     for (; n <= kMostAllocations; ++n) {
         SCOPED_TRACE(testing::Message() << "allocation " << n << " fails");
-        WriteSettingsFile(folder_.path(), stored);
+        StoreSettings(folder_.path(), stored);
         int before = AllocationCalls();
         FailAllocationAt(n);
         DialogSession session =
@@ -94,7 +94,7 @@ TEST_F(AllocationSweep, OptionsGiveOneAndSaveWhateverAllocationFails) {
         EXPECT_TRUE(session.opened) << "the dialog never came up";
         EXPECT_EQ(session.optionResult, 1);
         EXPECT_EQ(LiveBlocks(), liveBefore_) << "blocks left held";
-        EXPECT_EQ(ReadSettingsFile(folder_.path()), stored) << "what OK saved";
+        EXPECT_EQ(SavedSettings(folder_.path()), stored) << "what OK saved";
         if (made < n) break;
     }
     EXPECT_LT(n, kMostAllocations) << "the options never stopped allocating";

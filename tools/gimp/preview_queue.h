@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "filter_module.h"
+#include "hostkit/filter_module.h"
 #include "preview_render.h"
 
 struct PreviewQueue {

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "module_run.h"
-#include "pixel_rows.h"
-#include "settings_store.h"
+#include "hostkit/deep_pixels.h"
+#include "hostkit/module_run.h"
+#include "hostkit/settings_store.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void TakeVisible(void* context, int row, int first, int count, const unsigned ch
 }  // namespace
 
 bool RenderPreview(const FilterModule& module, const std::string& scratchFolder, PreviewJob* job) {
-    if (!WriteSettingsFolder(scratchFolder, job->settings, &job->error)) return false;
+    if (!WriteSettingsFile(scratchFolder, job->settings, &job->error)) return false;
     RowPort port = {job, FillVisible, TakeVisible};
     return RunModule(module, scratchFolder, job->areaWidth, job->areaHeight, port, &job->error);
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "filter_module.h"
-#include "settings/settings_format.h"
+#include "contract/settings_format.h"
+#include "hostkit/filter_module.h"
 
 struct PreviewJob {
     int areaWidth;  // the whole area the filter works on
@@ -22,7 +22,7 @@ struct PreviewJob {
     int top;
     int width;
     int height;
-    int channels;  // the pixels' layout (pixel_rows.h)
+    int channels;  // the pixels' layout (hostkit/deep_pixels.h)
     FilterSettings settings;
     // width * height pixels of the visible part, row after row; the result replaces them.
     std::vector<unsigned char> pixels;

@@ -2,14 +2,14 @@
 //
 // Each row the module asks for is read at the drawable's own depth, turned into the 8-bit pixels
 // the module is served, and its result goes back through the same steps the other way; pixels the
-// filter leaves as they were take their original bytes again (pixel_rows.h), so a deeper image
-// loses nothing where the bevel does not reach. GIMP's merge of the shadow buffer is one undo
+// filter leaves as they were take their original bytes again (hostkit/deep_pixels.h), so a deeper
+// image loses nothing where the bevel does not reach. GIMP's merge of the shadow buffer is one undo
 // step and keeps what the selection leaves out, feathered edges included.
 #include <vector>
 
 #include "gimp_plugin.h"
-#include "module_run.h"
-#include "pixel_rows.h"
+#include "hostkit/deep_pixels.h"
+#include "hostkit/module_run.h"
 
 namespace {
 

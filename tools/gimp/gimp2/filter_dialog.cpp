@@ -12,8 +12,8 @@
 #include <algorithm>
 
 #include "gimp_plugin.h"
+#include "hostkit/settings_store.h"
 #include "preview_queue.h"
-#include "settings_store.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 #include <string>
 
-#include "filter_module.h"
-#include "settings/settings_format.h"
+#include "contract/settings_format.h"
+#include "hostkit/filter_module.h"
 
 // A drawable's pixels as the module is served them: the 8-bit format of the drawable's kind and
-// colour space, and its layout (pixel_rows.h: 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA).
+// colour space, and its layout (hostkit/deep_pixels.h: 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA).
 struct ServedFormat {
     const Babl* format;
     int channels;

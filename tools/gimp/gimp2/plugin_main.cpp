@@ -14,7 +14,7 @@
 #include <string>
 
 #include "gimp_plugin.h"
-#include "settings_store.h"
+#include "hostkit/settings_store.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr int kArgumentCount = 7;
 void Query() {
     FilterModule module;
     std::string error;
-    if (!LoadFilterModule(ModuleBesideProgram(), &module, &error)) {
+    if (!LoadFilterModule(DefaultModulePath(), &module, &error)) {
         // Nothing is registered, so GIMP shows no entry that could only fail.
         g_printerr("button-gimp: %s\n", error.c_str());
         return;
@@ -100,7 +100,7 @@ void RunWithModule(const FilterModule& module, const GimpParam* params, gint cou
         }
         FilterSettings values = {params[3].data.d_int32, params[4].data.d_int32,
                                  params[5].data.d_int32, params[6].data.d_int32};
-        std::string bounds = OutOfBounds(values);
+        std::string bounds = FirstOutOfBounds(values);
         if (!bounds.empty()) {
             Fail(reply, GIMP_PDB_CALLING_ERROR, std::string(kProcedure) + ": " + bounds);
             return;
@@ -116,18 +116,18 @@ void RunWithModule(const FilterModule& module, const GimpParam* params, gint cou
         return;
     }
 
-    error = FolderTooLong(user);
+    error = SettingsFolderProblem(user);
     if (!error.empty()) {
         Fail(reply, GIMP_PDB_EXECUTION_ERROR, error);
         return;
     }
     if (mode == GIMP_RUN_INTERACTIVE) {
-        FilterSettings values = ReadSettingsFolder(user);
+        FilterSettings values = ReadSettingsFile(user);
         if (!RunFilterDialog(module, FilterTitle(module), drawable, &values)) {
             reply->values[0].data.d_status = GIMP_PDB_CANCEL;
             return;
         }
-        if (!WriteSettingsFolder(user, values, &error)) {
+        if (!WriteSettingsFile(user, values, &error)) {
             Fail(reply, GIMP_PDB_EXECUTION_ERROR, error);
             return;
         }
@@ -153,7 +153,7 @@ void Run(const gchar* /*name*/, gint count, const GimpParam* params, gint* reply
     if (count < 3) {
         Fail(&reply, GIMP_PDB_CALLING_ERROR,
              std::string(kProcedure) + " needs a run mode, an image and a drawable");
-    } else if (!LoadFilterModule(ModuleBesideProgram(), &module, &error)) {
+    } else if (!LoadFilterModule(DefaultModulePath(), &module, &error)) {
         Fail(&reply, GIMP_PDB_EXECUTION_ERROR, error);
     } else {
         RunWithModule(module, params, count, &reply);

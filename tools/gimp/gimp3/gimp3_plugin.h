@@ -2,18 +2,18 @@
 //
 // The procedure's registration, arguments and run modes live in plugin_main.cpp, the real run over
 // a drawable's pixels in drawable_run.cpp. What any host of the module needs (loading it, serving
-// rows, settings files, the rule for deeper pixels) is the library in the folder above, shared
-// with the GIMP 2.10 plug-in.
+// rows, settings files, the rule for deeper pixels) is the host kit (tools/hostkit/), which the
+// GIMP 2.10 plug-in and button-host use too.
 #pragma once
 
 #include <libgimp/gimp.h>
 
 #include <string>
 
-#include "filter_module.h"
+#include "hostkit/filter_module.h"
 
 // A drawable's pixels as the module is served them: the 8-bit format of the drawable's kind and
-// colour space, and its layout (pixel_rows.h: 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA).
+// colour space, and its layout (hostkit/module_rows.h: 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA).
 struct ServedFormat {
     const Babl* format;
     int channels;

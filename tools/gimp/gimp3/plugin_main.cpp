@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "gimp3_plugin.h"
-#include "settings_store.h"
+#include "hostkit/settings_store.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ const Argument kArguments[] = {
 // The module's title, or "" with a message when the module beside the plug-in does not load.
 std::string ModuleTitle(std::string* error) {
     FilterModule module;
-    if (!LoadFilterModule(ModuleBesideProgram(), &module, error)) return "";
+    if (!LoadFilterModule(DefaultModulePath(), &module, error)) return "";
     std::string title = FilterTitle(module);
     UnloadFilterModule(&module);
     return title;
@@ -108,7 +108,7 @@ GimpValueArray* Run(GimpProcedure* procedure, GimpRunMode mode, GimpImage* image
 
     FilterModule module;
     std::string error;
-    if (!LoadFilterModule(ModuleBesideProgram(), &module, &error)) {
+    if (!LoadFilterModule(DefaultModulePath(), &module, &error)) {
         return Failure(procedure, GIMP_PDB_EXECUTION_ERROR, error);
     }
     struct Unload {
@@ -133,7 +133,7 @@ GimpValueArray* Run(GimpProcedure* procedure, GimpRunMode mode, GimpImage* image
     // GIMP keeps a call's arguments within their declared bounds; the check stays for a config
     // that reached the run some other way.
     FilterSettings values = ConfigValues(config);
-    std::string bounds = OutOfBounds(values);
+    std::string bounds = FirstOutOfBounds(values);
     if (!bounds.empty()) {
         return Failure(procedure, GIMP_PDB_CALLING_ERROR, std::string(kProcedure) + ": " + bounds);
     }

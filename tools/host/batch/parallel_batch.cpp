@@ -1,0 +1,221 @@
+// parallel_batch.cpp: a batch over several worker processes.
+//
+// The module keeps global state and is not meant to be entered twice, so files are never run
+// side by side in one process: each worker is this program again, with its own loaded module, as a
+// paint program would run it. The parent only hands out indexes into the batch, which every
+// worker plans from the same command line, and prints what comes back.
+//
+// A worker answers each index with its messages, "m TEXT", then "r INDEX 0|1".
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "apply_job.h"
+#include "commands.h"
+#include "hostkit/file_paths.h"
+#include "os/host_os.h"
+#include "standard_streams.h"
+#include "worker_process.h"
+
+namespace {
+
+struct FileResult {
+    std::vector<std::string> messages;
+    bool finished = false;
+    bool done = false;
+};
+
+struct WorkerState {
+    int job = -1;  // the index in hand, -1 when idle
+};
+
+extern "C" void StopWorkersAndDie(int signal) {
+    StopRegisteredWorkers();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Takes the complete lines the worker sent; false when a line makes no sense.
+void TakeLines(WorkerProcess* worker, WorkerState* state, std::vector<FileResult>* results,
+               int* finishedJob) {
+    size_t end;
+    while ((end = worker->received.find('\n')) != std::string::npos) {
+        std::string line = worker->received.substr(0, end);
+        worker->received.erase(0, end + 1);
+        if (state->job < 0) continue;
+        FileResult& result = (*results)[static_cast<size_t>(state->job)];
+        if (line.compare(0, 2, "m ") == 0) {
+            result.messages.push_back(line.substr(2));
+        } else if (line.compare(0, 2, "r ") == 0) {
+            result.finished = true;
+            result.done = line.size() > 2 && line.back() == '0';
+            *finishedJob = state->job;
+            state->job = -1;
+        }
+    }
+}
+
+}  // namespace
+
+int WorkerCount(const CommandLine& line, const std::vector<Job>& jobs) {
+    if (line.worker || jobs.size() < 2) return 1;
+    for (const Job& job : jobs) {
+        if (IsStandardStream(job.input)) return 1;
+    }
+    int wanted = line.jobs > 0 ? line.jobs : ProcessorCount();
+    return wanted < static_cast<int>(jobs.size()) ? wanted : static_cast<int>(jobs.size());
+}
+
+namespace {
+
+// A running batch, worked through the named steps below: the files, the workers and what each is
+// doing, the answers gathered, and how far the report in input order has come.
+struct Batch {
+    const std::vector<Job>* jobs;
+    Progress* progress;
+    std::vector<WorkerProcess> workers;
+    std::vector<WorkerState> states;
+    std::vector<FileResult> results;
+    size_t next = 0;      // the first file not yet handed out
+    size_t reported = 0;  // the first file whose messages are not yet out
+    int failed = 0;
+};
+
+// Starts up to count workers; false when not even one would start.
+bool StartWorkers(const CommandLine& line, int count, Batch* batch) {
+    std::vector<std::string> arguments = {"apply", "--worker"};
+    arguments.insert(arguments.end(), line.arguments.begin(), line.arguments.end());
+    std::string program = ProgramPath();
+    for (int i = 0; i < count; ++i) {
+        WorkerProcess worker;
+        std::string error;
+        if (!StartWorker(program, arguments, &worker, &error)) {
+            if (batch->workers.empty()) ReportError(error);
+            break;
+        }
+        RegisterWorkerForInterrupt(worker);
+        batch->workers.push_back(worker);
+    }
+    batch->states.assign(batch->workers.size(), WorkerState());
+    batch->results.assign(batch->jobs->size(), FileResult());
+    return !batch->workers.empty();
+}
+
+void CountInFlight(Batch* batch, size_t job, int change) {
+    batch->progress->inFlight += change;
+    batch->progress->inFlightBytes += change * InputBytes((*batch->jobs)[job].input);
+}
+
+// Gives worker w the next file, or tells it there are no more.
+void HandOut(Batch* batch, size_t w) {
+    WorkerProcess& worker = batch->workers[w];
+    if (batch->next < batch->jobs->size() && SendToWorker(&worker, std::to_string(batch->next))) {
+        batch->states[w].job = static_cast<int>(batch->next);
+        CountInFlight(batch, batch->next, 1);
+        ++batch->next;
+    } else {
+        CloseWorkerInput(&worker);
+    }
+}
+
+bool AnyWorking(const Batch& batch) {
+    for (const WorkerProcess& worker : batch.workers) {
+        if (!worker.ended) return true;
+    }
+    return false;
+}
+
+// Takes what worker w said: a file it finished gets it the next one; a worker gone without
+// answering fails its file, and the others go to other workers.
+void CollectAnswers(Batch* batch, size_t w) {
+    int finished = -1;
+    TakeLines(&batch->workers[w], &batch->states[w], &batch->results, &finished);
+    if (finished >= 0) {
+        CountInFlight(batch, static_cast<size_t>(finished), -1);
+        HandOut(batch, w);
+    }
+    int job = batch->states[w].job;
+    if (batch->workers[w].ended && job >= 0) {
+        FileResult& lost = batch->results[static_cast<size_t>(job)];
+        lost.messages.push_back(StreamName((*batch->jobs)[static_cast<size_t>(job)].input) +
+                                ": the worker process stopped");
+        lost.finished = true;
+        CountInFlight(batch, static_cast<size_t>(job), -1);
+        batch->states[w].job = -1;
+    }
+}
+
+// Each file's messages once every file before it has reported.
+void ReportInOrder(Batch* batch) {
+    const std::vector<Job>& jobs = *batch->jobs;
+    while (batch->reported < jobs.size() && batch->results[batch->reported].finished) {
+        const FileResult& result = batch->results[batch->reported];
+        for (const std::string& message : result.messages)
+            ReportError(message);
+        if (!result.done) ++batch->failed;
+        FinishFileProgress(batch->progress, jobs[batch->reported].input, result.done);
+        ++batch->reported;
+    }
+}
+
+// The files no worker was left to do are failed; the workers are waited for.
+void FinishBatch(Batch* batch) {
+    for (; batch->reported < batch->jobs->size(); ++batch->reported) {
+        ReportError(StreamName((*batch->jobs)[batch->reported].input) +
+                    ": not done: no worker process was left");
+        ++batch->failed;
+    }
+    for (WorkerProcess& worker : batch->workers) {
+        CloseWorkerInput(&worker);
+        ReapWorker(&worker);
+    }
+}
+
+}  // namespace
+
+int RunParallelBatch(const CommandLine& line, const std::vector<Job>& jobs, int count,
+                     Progress* progress) {
+    std::signal(SIGINT, StopWorkersAndDie);
+    std::signal(SIGTERM, StopWorkersAndDie);
+    IgnoreBrokenPipes();  // a worker that died is seen at its pipe, not by a signal
+    Batch batch;
+    batch.jobs = &jobs;
+    batch.progress = progress;
+    if (StartWorkers(line, count, &batch)) {
+        for (size_t w = 0; w < batch.workers.size(); ++w)
+            HandOut(&batch, w);
+        while (batch.reported < jobs.size() && AnyWorking(batch)) {
+            DrawProgress(progress);
+            WaitForWorkers(&batch.workers, 100);
+            for (size_t w = 0; w < batch.workers.size(); ++w)
+                CollectAnswers(&batch, w);
+            ReportInOrder(&batch);
+        }
+        FinishBatch(&batch);
+    } else {
+        batch.failed = static_cast<int>(jobs.size());
+    }
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    return batch.failed;
+}
+
+int ServeBatch(const CommandLine& line, const FilterModule& module, const std::string& folder,
+               const std::vector<Job>& jobs) {
+    FILE* out = BinaryStandardOutput();
+    SendMessagesTo(out);
+    Progress none;
+    int failed = 0;
+    char text[64];
+    while (std::fgets(text, sizeof text, BinaryStandardInput()) != nullptr) {
+        char* end = nullptr;
+        long index = std::strtol(text, &end, 10);
+        if (end == text || index < 0 || index >= static_cast<long>(jobs.size())) break;
+        bool done = ApplyJob(line, module, folder, jobs[static_cast<size_t>(index)], &none);
+        if (!done) ++failed;
+        std::fprintf(out, "r %ld %d\n", index, done ? 0 : 1);
+        std::fflush(out);
+    }
+    return failed;
+}

@@ -1,0 +1,258 @@
+// apply_command.cpp: bevel each input into its output.
+//
+// Everything that can be refused from the command line alone is refused before any file is
+// touched. Then each file is read, bevelled and written on its own: a file that fails is reported
+// by name and the others are still done.
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <set>
+
+#include "apply_job.h"
+#include "commands.h"
+#include "exif_orientation.h"
+#include "exit_codes.h"
+#include "hostkit/file_paths.h"
+#include "hostkit/filter_module.h"
+#include "image_run.h"
+#include "image_write.h"
+#include "output_format.h"
+#include "progress.h"
+#include "safe_output.h"
+#include "settings_folder.h"
+#include "standard_streams.h"
+
+namespace {
+
+bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* error) {
+    if (line.inputs.empty()) {
+        *error = "apply needs at least one input";
+        return false;
+    }
+    if (!line.output.empty() && !line.outDir.empty()) {
+        *error = "give either -o OUTPUT or --out-dir DIR, not both";
+        return false;
+    }
+    if (line.output.empty() && line.outDir.empty()) {
+        *error = "apply needs -o OUTPUT (one input) or --out-dir DIR";
+        return false;
+    }
+    if (!line.output.empty() && line.inputs.size() > 1) {
+        *error = "-o takes one input; for several inputs use --out-dir DIR";
+        return false;
+    }
+    OutputFormat named = FormatOfPath("." + line.format);
+    if (!line.format.empty() && !named.Known()) {
+        *error = "--format " + line.format + ": unknown (known: " + OutputExtensionList() + ")";
+        return false;
+    }
+    if (IsStandardStream(line.output) && line.format.empty()) {
+        *error = "-o - needs --format EXT, the format of standard output";
+        return false;
+    }
+    bool readsInput = false;
+    for (const std::string& input : line.inputs)
+        readsInput = readsInput || IsStandardStream(input);
+    if (!line.format.empty() && !IsStandardStream(line.output) && !readsInput) {
+        *error =
+            "--format names the format of -o - or of an input - in a batch; other outputs "
+            "take theirs from their extension";
+        return false;
+    }
+    std::set<std::string> outputs;
+    int fromInput = 0;
+    for (const std::string& input : line.inputs) {
+        if (IsStandardStream(input) && ++fromInput > 1) {
+            *error = "standard input (-) can be read only once";
+            return false;
+        }
+        Job job;
+        job.input = input;
+        // A picture from standard input has no name of its own to keep in the output folder.
+        std::string name = IsStandardStream(input)
+                               ? "stdin." + (line.format.empty() ? std::string("png") : line.format)
+                               : FileNameOf(input);
+        job.output = line.output.empty() ? WithTrailingSeparator(line.outDir) + name : line.output;
+        job.format = IsStandardStream(job.output) ? named : FormatOfPath(job.output);
+        if (FileNameOf(job.output).empty()) {
+            *error = "output " + job.output + " names no file";
+            return false;
+        }
+        if (!job.format.Known()) {
+            *error = "output " + job.output +
+                     ": unknown extension (known: " + OutputExtensionList() + ")";
+            return false;
+        }
+        if (!outputs.insert(job.output).second) {
+            *error = "two inputs would both be written to " + job.output;
+            return false;
+        }
+        jobs->push_back(job);
+    }
+    return true;
+}
+
+bool WriteFile(const Image& image, const Job& job, int quality) {
+    std::string error;
+    SafeOutput output;
+    if (!OpenSafeOutput(job.output, &output, &error)) {
+        ReportError(error);
+        return false;
+    }
+    if (!WriteImage(image, job.format, quality, output.file, &error)) {
+        DiscardSafeOutput(&output);
+        ReportError(job.output + ": " + error);
+        return false;
+    }
+    if (!CommitSafeOutput(&output, &error)) {
+        ReportError(error);
+        return false;
+    }
+    return true;
+}
+
+// The picture is encoded whole into an anonymous temporary file first and copied out only when
+// that succeeded, so that a failed picture puts no bytes at all on standard output.
+bool WriteStandardOutput(const Image& image, OutputFormat format, int quality) {
+    std::string error;
+    FILE* spool = std::tmpfile();
+    FILE* out = BinaryStandardOutput();
+    if (spool == nullptr) {
+        if (!WriteImage(image, format, quality, out, &error)) {
+            ReportError("standard output: " + error);
+            return false;
+        }
+    } else {
+        bool encoded = WriteImage(image, format, quality, spool, &error);
+        if (encoded) {
+            std::rewind(spool);
+            char buffer[1 << 16];
+            size_t count;
+            while ((count = std::fread(buffer, 1, sizeof buffer, spool)) > 0) {
+                if (std::fwrite(buffer, 1, count, out) != count) break;
+            }
+        }
+        std::fclose(spool);
+        if (!encoded) {
+            ReportError("standard output: " + error);
+            return false;
+        }
+    }
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        ReportError("standard output: cannot write: " + ErrorText(errno));
+        return false;
+    }
+    return true;
+}
+
+bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::string& folder,
+              const Job& job, Progress* progress) {
+    bool toOutput = IsStandardStream(job.output);
+    if (!toOutput && !line.force && PathExists(job.output)) {
+        ReportError(job.output + ": exists; pass --force to replace it");
+        return false;
+    }
+    // A picture the module cannot take is refused before its pixels are decoded into memory.
+    // It may yet be turned upright, so it is refused here only if it fits neither way up.
+    int width = 0, height = 0;
+    if (ReadImageSize(job.input, &width, &height) && !FitsModule(width, height) &&
+        !FitsModule(height, width)) {
+        ReportError(StreamName(job.input) + ": too large for the filter (" + std::to_string(width) +
+                    " x " + std::to_string(height) + " pixels)");
+        return false;
+    }
+    std::string error;
+    Image image;
+    if (!ReadImage(job.input, &image, &error)) {
+        ReportError(error);
+        return false;
+    }
+    if (!line.keepOrientation) TurnUpright(&image);
+    ShowStep(progress, ProgressStep::kFilter);
+    bool done = FilterImage(module, folder, &image, progress, &error);
+    if (!done) {
+        ReportError(StreamName(job.input) + ": " + error);
+        FreeImage(&image);
+        return false;
+    }
+    bool alphaDropped =
+        (image.channels == 2 || image.channels == 4) && !FormatHoldsAlpha(job.format);
+    ShowStep(progress, ProgressStep::kWrite);
+    bool written = toOutput ? WriteStandardOutput(image, job.format, line.quality)
+                            : WriteFile(image, job, line.quality);
+    FreeImage(&image);
+    if (!written) return false;
+    if (alphaDropped && !line.quiet) {
+        ReportError("note: " + StreamName(job.output, true) +
+                    " has no alpha channel; the picture's was left out");
+    }
+    return true;
+}
+
+}  // namespace
+
+// ApplyOne, with a shortage of memory anywhere in it (a turn, an encoder's buffers) failing the
+// file alone.
+bool ApplyJob(const CommandLine& line, const FilterModule& module, const std::string& folder,
+              const Job& job, Progress* progress) {
+    try {
+        return ApplyOne(line, module, folder, job, progress);
+    } catch (const std::bad_alloc&) {
+        ReportError(StreamName(job.input) + ": memory short");
+        return false;
+    }
+}
+
+int RunApplyCommand(const CommandLine& line) {
+    std::vector<Job> jobs;
+    std::string error;
+    if (!PlanJobs(line, &jobs, &error)) return ReportUsage(error);
+    std::string folder;
+    if (!ResolveSettingsFolder(line.settingsDir, &folder, &error)) return ReportUsage(error);
+    // Other hosts may have written the file, so the module runs with it as it is unless told not
+    // to; either way the user hears about it (once: a batch's workers leave it to their parent).
+    std::string odd = line.worker ? "" : OddSettingsText(folder);
+    if (!odd.empty() && line.strictSettings) {
+        ReportError(odd + "; refused (--strict-settings)");
+        return kExitUsage;
+    }
+    if (!odd.empty()) ReportError("warning: " + odd + "; the module takes these as they are");
+    if (!line.outDir.empty() && !MakeFolders(line.outDir, &error)) {
+        ReportError(error);
+        return kExitFailed;
+    }
+
+    int failed = 0;
+    Progress progress;
+    if (!line.worker) StartProgress(&progress, line.quiet, line.inputs);
+    int workers = WorkerCount(line, jobs);
+    if (workers > 1) {
+        failed = RunParallelBatch(line, jobs, workers, &progress);
+    } else {
+        FilterModule module;
+        std::string modulePath = line.modulePath.empty() ? DefaultModulePath() : line.modulePath;
+        if (!LoadFilterModule(modulePath, &module, &error)) {
+            ReportError(error);
+            return kExitFailed;
+        }
+        if (line.worker) {
+            failed = ServeBatch(line, module, folder, jobs);
+        } else {
+            for (size_t i = 0; i < jobs.size(); ++i) {
+                StartFileProgress(&progress, static_cast<int>(i), jobs[i].input);
+                bool done = ApplyJob(line, module, folder, jobs[i], &progress);
+                if (!done) ++failed;
+                FinishFileProgress(&progress, jobs[i].input, done);
+            }
+        }
+        UnloadFilterModule(&module);
+    }
+    if (line.worker) return failed > 0 ? kExitFailed : kExitDone;
+    FinishProgress(&progress, line.outDir.empty() ? StreamName(line.output, true)
+                                                  : WithTrailingSeparator(line.outDir));
+    if (failed > 0 && jobs.size() > 1) {
+        ReportError(std::to_string(failed) + " of " + std::to_string(jobs.size()) +
+                    " files failed");
+    }
+    return failed > 0 ? kExitFailed : kExitDone;
+}

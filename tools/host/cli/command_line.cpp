@@ -1,0 +1,446 @@
+// command_line.cpp: one table of options, each with the commands that take it.
+#include "command_line.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "hostkit/filter_module.h"
+#include "picture_format.h"
+#include "settings_folder.h"
+
+namespace {
+
+enum Option {
+    kOutput,
+    kOutDir,
+    kFormat,
+    kSettingsDir,
+    kModule,
+    kQuiet,
+    kForce,
+    kQuality,
+    kKeepOrientation,
+    kStrictSettings,
+    kJobs,
+    kWorker,
+    kWidthOption,
+    kHeightOption,
+    kToneOption,
+    kBlurOption,
+    kHelpOption,
+};
+
+// Bit per command: which commands take an option.
+constexpr unsigned kOnTitle = 1u << static_cast<int>(Command::kTitle);
+constexpr unsigned kOnApply = 1u << static_cast<int>(Command::kApply);
+constexpr unsigned kOnSettings = 1u << static_cast<int>(Command::kSettings);
+constexpr unsigned kOnOptions = 1u << static_cast<int>(Command::kOptions);
+constexpr unsigned kOnAll = kOnTitle | kOnApply | kOnSettings | kOnOptions;
+
+// In an option's help, these stand for the platform's defaults of --settings and --module, which
+// the host kit names.
+constexpr char kSettingsDefaultMark[] = "@SETTINGS@";
+constexpr char kModuleNameMark[] = "@MODULE@";
+
+struct OptionEntry {
+    const char* longName;   // without "--"
+    char shortName;         // 0 when none
+    const char* valueName;  // as the help and the manual page name it; null for a switch
+    unsigned commands;
+    Option option;
+    bool shown;  // false for the one the host gives its own workers, which no user types
+    // The option's line in --help, "\n" between its lines; null for an option the text around
+    // the lines describes. An option of one command is listed under it, one of several after
+    // the commands.
+    const char* help;
+    bool TakesValue() const { return valueName != nullptr; }
+};
+
+const OptionEntry kOptions[] = {
+    {"output", 'o', "OUTPUT", kOnApply, kOutput, true, nullptr},
+    {"out-dir", 0, "DIR", kOnApply, kOutDir, true, nullptr},
+    {"format", 0, "EXT", kOnApply, kFormat, true, nullptr},
+    {"quality", 0, "N", kOnApply, kQuality, true,
+     "JPEG and WebP quality, 1 to 100 (default 90; WebP 100 lossless)"},
+    {"keep-orientation", 0, nullptr, kOnApply, kKeepOrientation, true,
+     "bevel the stored pixels and keep the orientation tag"},
+    {"force", 0, nullptr, kOnApply, kForce, true,
+     "replace outputs that exist (keeping their permissions; a\n"
+     "symbolic link is written through to its file)"},
+    {"jobs", 'j', "N", kOnApply, kJobs, true,
+     "bevel N files at once, each in a process of its own (default:\n"
+     "one per processor; -j 1 one after the other in this one)"},
+    {"strict-settings", 0, nullptr, kOnApply, kStrictSettings, true,
+     "refuse (exit 2) a settings file the options dialog\n"
+     "could not have written, instead of warning and running"},
+    {"quiet", 'q', nullptr, kOnApply, kQuiet, true, "no progress bar and no notes"},
+    {"worker", 0, nullptr, kOnApply, kWorker, false, nullptr},
+    {"settings", 0, "DIR", kOnApply | kOnSettings | kOnOptions, kSettingsDir, true,
+     "the settings folder; by default @SETTINGS@"},
+    {"module", 0, "PATH", kOnTitle | kOnApply | kOnOptions, kModule, true,
+     "the filter module; by default @MODULE@ beside this program,\n"
+     "else in ../lib/button/ from its folder"},
+    {"width", 0, "N", kOnSettings, kWidthOption, true, nullptr},
+    {"height", 0, "N", kOnSettings, kHeightOption, true, nullptr},
+    {"tone", 0, "N", kOnSettings, kToneOption, true, nullptr},
+    {"blur", 0, "N", kOnSettings, kBlurOption, true, nullptr},
+    {"help", 'h', nullptr, kOnAll, kHelpOption, true, nullptr},
+};
+
+struct CommandName {
+    const char* name;
+    Command command;
+};
+
+const CommandName kCommands[] = {
+    {"title", Command::kTitle},     {"apply", Command::kApply}, {"settings", Command::kSettings},
+    {"options", Command::kOptions}, {"help", Command::kHelp},
+};
+
+const char* CommandText(Command command) {
+    for (const CommandName& entry : kCommands) {
+        if (entry.command == command) return entry.name;
+    }
+    return "";
+}
+
+bool ParseInteger(const std::string& text, int* value) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long parsed = std::strtol(text.c_str(), &end, 10);
+    if (*end != 0 || errno != 0 || parsed < INT_MIN || parsed > INT_MAX) return false;
+    *value = static_cast<int>(parsed);
+    return true;
+}
+
+bool BoundedValue(const std::string& name, const std::string& text, int low, int high, int* value,
+                  std::string* error) {
+    if (!ParseInteger(text, value)) {
+        *error = "--" + name + " takes a whole number, not '" + text + "'";
+        return false;
+    }
+    if (*value < low || *value > high) {
+        *error = "--" + name + " " + text + " is out of bounds (" + std::to_string(low) + " to " +
+                 std::to_string(high) + ")";
+        return false;
+    }
+    return true;
+}
+
+const OptionEntry* FindOption(const std::string& argument, std::string* inlineValue,
+                              bool* hasInline) {
+    *hasInline = false;
+    if (argument.size() == 2 && argument[0] == '-' && argument[1] != '-') {
+        for (const OptionEntry& entry : kOptions) {
+            if (entry.shortName == argument[1]) return &entry;
+        }
+        return nullptr;
+    }
+    if (argument.compare(0, 2, "--") != 0) return nullptr;
+    std::string name = argument.substr(2);
+    size_t equals = name.find('=');
+    if (equals != std::string::npos) {
+        *inlineValue = name.substr(equals + 1);
+        *hasInline = true;
+        name.resize(equals);
+    }
+    for (const OptionEntry& entry : kOptions) {
+        if (name == entry.longName) return &entry;
+    }
+    return nullptr;
+}
+
+bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine* line,
+                std::string* error) {
+    switch (entry.option) {
+        case kOutput:
+            line->output = value;
+            break;
+        case kOutDir:
+            line->outDir = value;
+            break;
+        case kFormat:
+            // "png" or ".png" alike.
+            line->format = !value.empty() && value[0] == '.' ? value.substr(1) : value;
+            break;
+        case kSettingsDir:
+            line->settingsDir = value;
+            break;
+        case kModule:
+            line->modulePath = value;
+            break;
+        case kQuiet:
+            line->quiet = true;
+            break;
+        case kForce:
+            line->force = true;
+            break;
+        case kKeepOrientation:
+            line->keepOrientation = true;
+            break;
+        case kStrictSettings:
+            line->strictSettings = true;
+            break;
+        case kWorker:
+            line->worker = true;
+            break;
+        case kJobs:
+            return BoundedValue("jobs", value, 1, kMostJobs, &line->jobs, error);
+        case kQuality:
+            return BoundedValue("quality", value, 1, 100, &line->quality, error);
+        case kHelpOption:
+            line->command = Command::kHelp;
+            break;
+        case kWidthOption:
+        case kHeightOption:
+        case kToneOption:
+        case kBlurOption: {
+            int index = entry.option - kWidthOption;
+            const SettingBound& bound = kSettingBounds[index];
+            line->valueGiven[index] = true;
+            return BoundedValue(bound.name, value, bound.low, bound.high, &line->value[index],
+                                error);
+        }
+    }
+    if ((entry.option == kOutput || entry.option == kOutDir || entry.option == kSettingsDir ||
+         entry.option == kModule || entry.option == kFormat) &&
+        value.empty()) {
+        *error = std::string("--") + entry.longName + " needs a value";
+        return false;
+    }
+    return true;
+}
+
+// "lower to upper", as the help gives a setting's bounds.
+std::string RangeText(const SettingRange& range) {
+    return std::to_string(range.lower) + " to " + std::to_string(range.upper);
+}
+
+std::string WithDefaults(std::string help) {
+    const std::pair<const char*, std::string> marks[] = {
+        {kSettingsDefaultMark, UserSettingsFolderHint()},
+        {kModuleNameMark, ModuleFileName("button")}};
+    for (const auto& mark : marks) {
+        std::size_t at = help.find(mark.first);
+        if (at != std::string::npos) help.replace(at, std::strlen(mark.first), mark.second);
+    }
+    return help;
+}
+
+// The help lines of the options that have them: those of the command alone (commands one bit)
+// or those of several commands (commands 0). Each is "NAME VALUE" padded to the width, then its
+// text, whose further lines line up under the first.
+std::string OptionLines(unsigned commands, const std::string& indent, std::size_t width) {
+    std::string text;
+    for (const OptionEntry& entry : kOptions) {
+        if (entry.help == nullptr) continue;
+        bool alone = (entry.commands & (entry.commands - 1)) == 0;
+        if (commands != 0 ? entry.commands != commands : alone) continue;
+        std::string label = entry.shortName != 0 ? std::string("-") + entry.shortName
+                                                 : std::string("--") + entry.longName;
+        if (entry.TakesValue()) label += std::string(" ") + entry.valueName;
+        if (label.size() < width) label.resize(width, ' ');
+        std::string under = "\n" + indent + std::string(width + 2, ' ');
+        std::string help = WithDefaults(entry.help);
+        for (std::size_t at = help.find('\n'); at != std::string::npos;
+             at = help.find('\n', at + under.size())) {
+            help.replace(at, 1, under);
+        }
+        text += indent + label + "  " + help + "\n";
+    }
+    return text;
+}
+
+// "A, B and C" or "A, B or C".
+std::string Listed(const std::vector<std::string>& names, const char* last) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? std::string(" ") + last + " " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+// Words filled into lines of the help's width, each line indented by six spaces.
+std::string Filled(const std::string& words) {
+    constexpr std::size_t kWidth = 84;
+    std::string text, line = "     ";
+    std::size_t at = 0;
+    while (at < words.size()) {
+        std::size_t end = words.find(' ', at);
+        if (end == std::string::npos) end = words.size();
+        std::string word = words.substr(at, end - at);
+        if (line.size() + 1 + word.size() > kWidth && line.size() > 5) {
+            text += line + "\n";
+            line = "     ";
+        }
+        line += " " + word;
+        at = end + 1;
+    }
+    return text + line + "\n";
+}
+
+// What apply reads and writes, from the formats' records: a format written under several
+// variants is named by each of its extensions.
+std::string FormatsText() {
+    std::vector<std::string> reads, writes;
+    for (const PictureFormat* format : kPictureFormats) {
+        reads.push_back(format->readsAs);
+        if (format->encode == nullptr) continue;
+        bool variants = false;
+        for (std::size_t i = 0; i < format->extensionCount; ++i)
+            variants = variants || format->extensions[i].variant != 0;
+        if (!variants) {
+            writes.push_back(format->name);
+            continue;
+        }
+        for (std::size_t i = 0; i < format->extensionCount; ++i) {
+            std::string name = format->extensions[i].text;
+            for (char& c : name)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            writes.push_back(name);
+        }
+    }
+    return Filled("Reads " + Listed(reads, "and") + "; writes " + Listed(writes, "or") +
+                  " by the output's extension.");
+}
+
+}  // namespace
+
+std::vector<OptionDescription> DescribeOptions() {
+    std::vector<OptionDescription> options;
+    for (const OptionEntry& entry : kOptions) {
+        if (!entry.shown) continue;
+        OptionDescription option;
+        option.longName = entry.longName;
+        option.shortName = entry.shortName;
+        option.valueName = entry.valueName != nullptr ? entry.valueName : "";
+        for (const CommandName& command : kCommands) {
+            if (entry.commands & (1u << static_cast<int>(command.command))) {
+                option.commands.push_back(command.name);
+            }
+        }
+        options.push_back(option);
+    }
+    return options;
+}
+
+bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* error) {
+    *line = CommandLine();
+    if (argc < 2) {
+        *error = "no command given";
+        return false;
+    }
+    std::string first = argv[1];
+    if (first == "--help" || first == "-h") return true;
+    if (first == "--version") {
+        line->command = Command::kVersion;
+        return true;
+    }
+    bool known = false;
+    for (const CommandName& entry : kCommands) {
+        if (first == entry.name) {
+            line->command = entry.command;
+            known = true;
+        }
+    }
+    if (!known) {
+        *error = "unknown command '" + first + "'";
+        return false;
+    }
+    if (line->command == Command::kHelp) return true;
+    Command command = line->command;
+    unsigned commandBit = 1u << static_cast<int>(command);
+    bool optionsEnded = false;
+    line->arguments.assign(argv + 2, argv + argc);
+    for (int i = 2; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            if (command != Command::kApply) {
+                *error =
+                    std::string(CommandText(command)) + " takes no argument '" + argument + "'";
+                return false;
+            }
+            line->inputs.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string value;
+        bool hasInline = false;
+        const OptionEntry* entry = FindOption(argument, &value, &hasInline);
+        if (entry == nullptr) {
+            *error = "unknown option " + argument;
+            return false;
+        }
+        if ((entry->commands & commandBit) == 0) {
+            *error = "--" + std::string(entry->longName) + " is not an option of " +
+                     CommandText(command);
+            return false;
+        }
+        if (entry->TakesValue() && !hasInline) {
+            if (i + 1 >= argc) {
+                *error = argument + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        } else if (!entry->TakesValue() && hasInline) {
+            *error = "--" + std::string(entry->longName) + " takes no value";
+            return false;
+        }
+        if (!TakeOption(*entry, value, line, error)) return false;
+        if (line->command == Command::kHelp) return true;
+    }
+    return true;
+}
+
+const char* HelpText() {
+    // Built once; the settings' bounds are the module's own.
+    static const std::string text =
+        std::string(
+            "Usage: button-host COMMAND [OPTIONS]\n"
+            "Bevels pictures with the Button filter module, loaded the way a paint program loads "
+            "it.\n"
+            "\n"
+            "Commands:\n"
+            "  title [--module PATH]\n"
+            "      Prints the module's title.\n"
+            "  apply INPUT... (-o OUTPUT | --out-dir DIR) [--format EXT] [--settings DIR]\n"
+            "        [--module PATH] [--quality N] [--keep-orientation] [--strict-settings]\n"
+            "        [-q] [--force] [-j N]\n"
+            "      Bevels each input with the settings in force. One input takes -o OUTPUT;\n"
+            "      several take --out-dir DIR (created when missing), where each output keeps\n"
+            "      its input's file name.\n") +
+        FormatsText() +
+        "      Grey stays grey; alpha passes through where the format holds it; 16 bits\n"
+        "      stay 16 where the format holds them; the colour profile, EXIF, XMP,\n"
+        "      resolution and comments go along where it holds them.\n" +
+        std::string(
+            "      Pictures are turned upright by their EXIF orientation first.\n"
+            "      An input of - is read from standard input; -o - writes standard output in\n"
+            "      the format --format EXT names (required there). In a batch, - is written\n"
+            "      as stdin.EXT (png without --format).\n") +
+        OptionLines(kOnApply, "      ", 11) +
+        std::string(
+            "  settings [--width N] [--height N] [--tone N] [--blur N] [--settings DIR]\n"
+            "      Without values prints the settings in force; with values writes them,\n"
+            "      keeping those not given. Width and height ") +
+        RangeText(kFrameRange) + ", tone " + RangeText(kToneRange) + ",\n      blur " +
+        RangeText(kBlurRange) +
+        ".\n"
+        "  options [--settings DIR] [--module PATH]\n"
+        "      Opens the module's options dialog (Windows only).\n"
+        "\n" +
+        OptionLines(0, "  ", 14) +
+        "  --help, --version\n"
+        "\n"
+        "Exit status: 0 when every file was done, 1 when a file failed, 2 for a usage error.\n";
+    return text.c_str();
+}

@@ -1,0 +1,58 @@
+// module_commands.cpp: the commands that only talk to the module: its title and its dialog.
+#include <cstdio>
+
+#include "commands.h"
+#include "exit_codes.h"
+#include "hostkit/file_paths.h"
+#include "hostkit/filter_module.h"
+#include "settings_folder.h"
+
+namespace {
+
+bool LoadChosenModule(const CommandLine& line, FilterModule* module) {
+    std::string error;
+    std::string path = line.modulePath.empty() ? DefaultModulePath() : line.modulePath;
+    if (LoadFilterModule(path, module, &error)) return true;
+    ReportError(error);
+    return false;
+}
+
+}  // namespace
+
+int RunTitleCommand(const CommandLine& line) {
+    FilterModule module;
+    if (!LoadChosenModule(line, &module)) return kExitFailed;
+    std::printf("%s\n", FilterTitle(module).c_str());
+    UnloadFilterModule(&module);
+    return kExitDone;
+}
+
+int RunOptionsCommand(const CommandLine& line) {
+    std::string folder, error;
+    if (!ResolveSettingsFolder(line.settingsDir, &folder, &error)) return ReportUsage(error);
+    if (!OptionsDialogShown()) {
+        ReportError(
+            "the options dialog needs Windows; use 'button-host settings' to see or change the "
+            "settings in " +
+            folder);
+        return kExitFailed;
+    }
+    FilterModule module;
+    if (!LoadChosenModule(line, &module)) return kExitFailed;
+    // The module saves into the folder only when it exists.
+    if (!MakeFolders(folder, &error)) {
+        ReportError(error);
+        UnloadFilterModule(&module);
+        return kExitFailed;
+    }
+    // A console program has no window of its own to own the dialog.
+    ShowFilterOptions(module, nullptr, folder);
+    UnloadFilterModule(&module);
+    bool found = false;
+    FilterSettings values = ReadSettingsFile(folder, &found);
+    std::printf("folder %s%s\n", folder.c_str(), found ? "" : " (no settings file: defaults)");
+    for (int i = 0; i < 4; ++i) {
+        std::printf("%s %d\n", kSettingBounds[i].name, static_cast<int>(SettingValue(values, i)));
+    }
+    return kExitDone;
+}

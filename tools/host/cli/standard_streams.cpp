@@ -1,0 +1,11 @@
+// standard_streams.cpp: "-" for the standard streams, and their names in messages.
+#include "standard_streams.h"
+
+bool IsStandardStream(const std::string& path) {
+    return path == "-";
+}
+
+std::string StreamName(const std::string& path, bool output) {
+    if (!IsStandardStream(path)) return path;
+    return output ? "standard output" : "standard input";
+}

@@ -1,0 +1,152 @@
+// workers_windows.cpp: CreateProcess with inherited pipe handles, where the parent looks at each
+// pipe in turn without blocking.
+#include <windows.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "hostkit/file_paths.h"
+#include "worker_process.h"
+
+namespace {
+
+constexpr int kMostWorkers = 256;
+std::intptr_t g_registered[kMostWorkers];
+volatile int g_registeredCount = 0;
+
+// One argument as the C runtime's command-line parser reads it back: quoted when it holds a blank
+// or a quote, with backslashes doubled only before a quote.
+std::string Quoted(const std::string& argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
+    std::string out = "\"";
+    size_t slashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++slashes;
+            continue;
+        }
+        if (c == '"')
+            out.append(slashes * 2 + 1, '\\');
+        else
+            out.append(slashes, '\\');
+        slashes = 0;
+        out += c;
+    }
+    out.append(slashes * 2, '\\');
+    return out + "\"";
+}
+
+}  // namespace
+
+bool StartWorker(const std::string& program, const std::vector<std::string>& arguments,
+                 WorkerProcess* worker, std::string* error) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE childIn = nullptr, parentIn = nullptr, parentOut = nullptr, childOut = nullptr;
+    if (!CreatePipe(&childIn, &parentIn, &inherit, 0) ||
+        !CreatePipe(&parentOut, &childOut, &inherit, 0)) {
+        *error = "cannot start a worker: no pipe";
+        return false;
+    }
+    // The parent's ends stay in the parent.
+    SetHandleInformation(parentIn, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(parentOut, HANDLE_FLAG_INHERIT, 0);
+    std::string command = Quoted(program);
+    for (const std::string& argument : arguments)
+        command += " " + Quoted(argument);
+    STARTUPINFOA start = {};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = childIn;
+    start.hStdOutput = childOut;
+    start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process = {};
+    std::vector<char> text(command.begin(), command.end());
+    text.push_back(0);
+    BOOL started = CreateProcessA(program.c_str(), text.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  nullptr, &start, &process);
+    CloseHandle(childIn);
+    CloseHandle(childOut);
+    if (!started) {
+        CloseHandle(parentIn);
+        CloseHandle(parentOut);
+        *error = "cannot start a worker: error " + std::to_string(GetLastError());
+        return false;
+    }
+    CloseHandle(process.hThread);
+    worker->id = reinterpret_cast<std::intptr_t>(process.hProcess);
+    worker->input = reinterpret_cast<std::intptr_t>(parentIn);
+    worker->output = reinterpret_cast<std::intptr_t>(parentOut);
+    return true;
+}
+
+bool SendToWorker(WorkerProcess* worker, const std::string& line) {
+    std::string text = line + "\n";
+    DWORD written = 0;
+    return worker->input != -1 &&
+           WriteFile(reinterpret_cast<HANDLE>(worker->input), text.data(),
+                     static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
+}
+
+void CloseWorkerInput(WorkerProcess* worker) {
+    if (worker->input == -1) return;
+    CloseHandle(reinterpret_cast<HANDLE>(worker->input));
+    worker->input = -1;
+}
+
+void WaitForWorkers(std::vector<WorkerProcess>* workers, int milliseconds) {
+    // Anonymous pipes cannot be waited on together: each is looked at in turn, then a short sleep.
+    for (int waited = 0; waited <= milliseconds; waited += 5) {
+        bool any = false;
+        for (WorkerProcess& worker : *workers) {
+            if (worker.ended) continue;
+            HANDLE pipe = reinterpret_cast<HANDLE>(worker.output);
+            DWORD available = 0;
+            if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) {
+                worker.ended = true;
+                any = true;
+                continue;
+            }
+            if (available == 0) continue;
+            char buffer[4096];
+            DWORD count = 0;
+            DWORD want = available < sizeof buffer ? available : sizeof buffer;
+            if (ReadFile(pipe, buffer, want, &count, nullptr) && count > 0) {
+                worker.received.append(buffer, count);
+                any = true;
+            }
+        }
+        if (any) return;
+        Sleep(5);
+    }
+}
+
+int ReapWorker(WorkerProcess* worker) {
+    HANDLE process = reinterpret_cast<HANDLE>(worker->id);
+    WaitForSingleObject(process, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    CloseHandle(reinterpret_cast<HANDLE>(worker->output));
+    CloseWorkerInput(worker);
+    return static_cast<int>(code);
+}
+
+void RegisterWorkerForInterrupt(const WorkerProcess& worker) {
+    if (g_registeredCount < kMostWorkers) g_registered[g_registeredCount++] = worker.id;
+}
+
+void StopRegisteredWorkers() {
+    // A console's Ctrl-C reaches every process attached to it, the workers too, and each removes
+    // its own temporary file on the way out: they are given a moment for that, and only those
+    // still running after it are ended from here.
+    HANDLE handles[MAXIMUM_WAIT_OBJECTS];
+    int count = g_registeredCount < MAXIMUM_WAIT_OBJECTS ? g_registeredCount : MAXIMUM_WAIT_OBJECTS;
+    for (int i = 0; i < count; ++i)
+        handles[i] = reinterpret_cast<HANDLE>(g_registered[i]);
+    WaitForMultipleObjects(static_cast<DWORD>(count), handles, TRUE, 2000);
+    for (int i = 0; i < g_registeredCount; ++i) {
+        TerminateProcess(reinterpret_cast<HANDLE>(g_registered[i]), 130);
+    }
+}

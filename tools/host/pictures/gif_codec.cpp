@@ -1,0 +1,258 @@
+// gif_codec.cpp: GIF through giflib: the first frame, on the logical screen.
+//
+// The frame is placed at its offset on the screen (clipped to it, as viewers show it); what it
+// does not cover is transparent black, and its transparent index keeps its colour with no
+// opacity. A picture with no transparent pixel is colour alone, three channels; one with any has
+// an alpha channel. The screen's size is the picture's, so the size read from the header is the
+// decoded one; a screen of no size takes the frame's extent. Comments become "Comment" texts.
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "picture_codec.h"
+
+// Defined at the end of the file; its faults name it before.
+extern const PictureFormat kGifFormat;
+
+namespace {
+
+struct Source {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t at;
+    bool ended;
+};
+
+int ReadBytes(GifFileType* gif, GifByteType* out, int count) {
+    auto* source = static_cast<Source*>(gif->UserData);
+    std::size_t n = std::min<std::size_t>(std::size_t(count), source->size - source->at);
+    if (n < std::size_t(count)) source->ended = true;
+    std::memcpy(out, source->data + source->at, n);
+    source->at += n;
+    return static_cast<int>(n);
+}
+
+struct Frame {
+    int left, top, width, height;
+};
+
+// The first frame's place, walking the blocks before it; false when the bytes end first.
+bool FirstFrame(const unsigned char* d, std::size_t size, Frame* frame) {
+    if (size < 13) return false;
+    std::size_t at = 13;
+    if (d[10] & 0x80) at += 3u << ((d[10] & 7) + 1);
+    while (at < size) {
+        if (d[at] == 0x2C) {
+            if (at + 9 > size) return false;
+            frame->left = d[at + 1] | d[at + 2] << 8;
+            frame->top = d[at + 3] | d[at + 4] << 8;
+            frame->width = d[at + 5] | d[at + 6] << 8;
+            frame->height = d[at + 7] | d[at + 8] << 8;
+            return true;
+        }
+        if (d[at] != 0x21 || at + 2 > size) return false;
+        at += 2;
+        while (at < size && d[at] != 0)
+            at += 1 + d[at];
+        ++at;
+    }
+    return false;
+}
+
+bool ScreenSize(const unsigned char* d, std::size_t size, int* width, int* height) {
+    if (size < 13) return false;
+    int w = d[6] | d[7] << 8, h = d[8] | d[9] << 8;
+    if (w == 0 || h == 0) {
+        Frame frame;
+        if (!FirstFrame(d, size, &frame)) return false;
+        w = frame.left + frame.width;
+        h = frame.top + frame.height;
+    }
+    *width = w;
+    *height = h;
+    return true;
+}
+
+std::string GifFault(const GifFileType* gif, const Source& source, int rows, int height) {
+    if (source.ended || gif->Error == D_GIF_ERR_READ_FAILED) {
+        if (rows >= 0) return Damaged(kGifFormat, EndsEarly(rows, height));
+        return Damaged(kGifFormat, "ends early, before its first frame");
+    }
+    const char* text = GifErrorString(gif->Error);
+    return Damaged(kGifFormat, text != nullptr ? text : "unknown fault");
+}
+
+// Reads the first frame's rows, in display order, into the screen's indices (-1 where the frame
+// does not reach); rows outside the screen are read and dropped, so a frame larger than the
+// screen costs no memory. rows counts the rows done.
+bool ReadFrame(GifFileType* gif, int width, int height, std::vector<int>* screen, int* rows) {
+    const GifImageDesc& desc = gif->Image;
+    screen->assign(std::size_t(width) * std::size_t(height), -1);
+    std::vector<GifByteType> line(std::size_t(desc.Width) + 1);
+    static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+    int passes = desc.Interlace ? 4 : 1;
+    *rows = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        int start = desc.Interlace ? kStart[pass] : 0, step = desc.Interlace ? kStep[pass] : 1;
+        for (int y = start; y < desc.Height; y += step) {
+            if (desc.Width > 0 && DGifGetLine(gif, line.data(), desc.Width) != GIF_OK) {
+                return false;
+            }
+            ++*rows;
+            int sy = desc.Top + y;
+            if (sy >= height) continue;
+            for (int x = 0; x < desc.Width && desc.Left + x < width; ++x)
+                (*screen)[std::size_t(sy) * width + desc.Left + x] = line[x];
+        }
+    }
+    return true;
+}
+
+bool GifSize(const unsigned char* data, std::size_t size, int* width, int* height) {
+    return ScreenSize(data, size, width, height);
+}
+
+// What the extension blocks before the first frame say: its transparent index (the last
+// graphic control's) and the comments.
+struct Extensions {
+    int transparent = -1;
+    std::vector<PictureText> comments;
+};
+
+// One extension record, its blocks to the end; false when giflib fails to read them.
+bool ReadExtension(GifFileType* gif, Extensions* extensions) {
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif, &code, &block) != GIF_OK) return false;
+    std::string comment;
+    while (block != nullptr) {
+        if (code == GRAPHICS_EXT_FUNC_CODE && block[0] >= 4) {
+            extensions->transparent = (block[1] & 1) ? block[4] : -1;
+        } else if (code == COMMENT_EXT_FUNC_CODE) {
+            comment.append(reinterpret_cast<const char*>(block + 1), block[0]);
+        }
+        if (DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
+        if (code == GRAPHICS_EXT_FUNC_CODE) code = 0;  // only its first block counts
+    }
+    if (code == COMMENT_EXT_FUNC_CODE) extensions->comments.push_back({"Comment", comment});
+    return true;
+}
+
+// Colours the screen into the picture's RGBA pixels: the frame's pixels where it lies,
+// transparent elsewhere. Whether any pixel is transparent.
+bool ColourScreen(const std::vector<int>& screen, const ColorMapObject& map, int transparent,
+                  Image* image) {
+    bool anyTransparent = false;
+    std::size_t count = std::size_t(image->width) * image->height;
+    for (std::size_t i = 0; i < count; ++i) {
+        unsigned char* out = &image->pixels[i * 4];
+        int index = screen[i];
+        if (index < 0) {
+            anyTransparent = true;
+            out[0] = out[1] = out[2] = out[3] = 0;
+            continue;
+        }
+        // An index past the table's end is black, as the format's readers agree; the transparent
+        // index keeps its colour, with no opacity.
+        out[0] = out[1] = out[2] = 0;
+        if (index < map.ColorCount) {
+            out[0] = map.Colors[index].Red;
+            out[1] = map.Colors[index].Green;
+            out[2] = map.Colors[index].Blue;
+        }
+        out[3] = index == transparent ? 0 : 255;
+        anyTransparent = anyTransparent || index == transparent;
+    }
+    return anyTransparent;
+}
+
+// A picture with no transparent pixel is colour alone.
+void DropAlpha(Image* image) {
+    std::size_t count = std::size_t(image->width) * image->height;
+    for (std::size_t i = 0; i < count; ++i)
+        std::memmove(&image->pixels[i * 3], &image->pixels[i * 4], 3);
+    image->pixels.resize(count * 3);
+    image->channels = 3;
+}
+
+// The first frame, whose descriptor comes next, on the logical screen. false with failure set
+// when the frame cannot be taken, or empty when giflib failed (GifFault then says why); rows
+// counts the frame's rows read.
+bool ReadFirstFrame(GifFileType* gif, const Extensions& extensions, Image* image, int* rows,
+                    std::string* failure) {
+    if (DGifGetImageDesc(gif) != GIF_OK) return false;
+    const GifImageDesc& desc = gif->Image;
+    bool screenSized = gif->SWidth > 0 && gif->SHeight > 0;
+    int width = screenSized ? gif->SWidth : desc.Left + desc.Width;
+    int height = screenSized ? gif->SHeight : desc.Top + desc.Height;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    if (map == nullptr) {
+        *failure = Damaged(kGifFormat, "its first frame has no colour table");
+        return false;
+    }
+    if (!StartPicture(image, width, height, 4, false, failure)) return false;
+    *rows = 0;
+    std::vector<int> screen;
+    if (!ReadFrame(gif, width, height, &screen, rows)) return false;
+    if (!ColourScreen(screen, *map, extensions.transparent, image)) DropAlpha(image);
+    return true;
+}
+
+bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::string* fault) {
+    Source source = {data, size, 0, false};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, ReadBytes, &error);
+    if (gif == nullptr) {
+        const char* text = GifErrorString(error);
+        *fault = Damaged(kGifFormat, source.ended ? "ends early, in its header"
+                                     : text       ? text
+                                                  : "unknown fault");
+        return false;
+    }
+    Extensions extensions;
+    bool done = false;
+    int rows = -1;
+    std::string failure;
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) != GIF_OK) break;
+        if (type == EXTENSION_RECORD_TYPE) {
+            if (!ReadExtension(gif, &extensions)) break;
+        } else if (type == IMAGE_DESC_RECORD_TYPE) {
+            done = ReadFirstFrame(gif, extensions, image, &rows, &failure);
+            break;
+        } else {
+            // The trailer, or a block the format does not have, before any frame.
+            failure = Damaged(kGifFormat, "it has no frame");
+            break;
+        }
+    }
+    if (!done && failure.empty()) failure = GifFault(gif, source, rows, gif->Image.Height);
+    DGifCloseFile(gif, &error);
+    if (!done) {
+        *fault = failure;
+        return false;
+    }
+    image->metadata.texts = extensions.comments;
+    return true;
+}
+
+bool SniffGif(const unsigned char* data, std::size_t size) {
+    return StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6);
+}
+
+}  // namespace
+
+const PictureFormat kGifFormat = {
+    "GIF",
+    "GIF (first frame)",
+    nullptr,
+    0,
+    SniffGif,
+    GifSize,
+    DecodeGif,
+    nullptr,
+    /* grey, alpha, wide, icc, exif, xmp */ {false, true, false, false, false, false},
+};

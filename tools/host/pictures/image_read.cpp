@@ -1,0 +1,128 @@
+// image_read.cpp: one file, read whole into memory, handed to the reader of its format.
+//
+// Every reader works on the bytes in memory: each library is given them through its own memory
+// interface, so a file that ends early is seen as ending there, never as a failed read.
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "exif_orientation.h"
+#include "hostkit/file_paths.h"
+#include "image.h"
+#include "picture_format.h"
+#include "standard_streams.h"
+
+namespace {
+
+// The size of any picture this program reads lies within its first bytes, except for a JPEG's
+// that follows long application data, or a TIFF's whose directory comes after its pixels; such a
+// file's size is then learnt by decoding it.
+constexpr std::size_t kHeaderBytes = 1 << 20;
+
+// Appends up to most bytes of the file to bytes; false when reading fails.
+template <typename Bytes>
+bool ReadBytes(FILE* file, std::size_t most, Bytes* bytes) {
+    std::size_t start = bytes->size();
+    bytes->resize(start + most);
+    std::size_t count = std::fread(bytes->data() + start, 1, most, file);
+    bytes->resize(start + count);
+    return std::ferror(file) == 0;
+}
+
+std::int64_t FileSize(FILE* file) {
+    if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+    long size = std::ftell(file);
+    std::rewind(file);
+    return size;
+}
+
+// "starts with 3c 68 74 6d ("<htm")", for a file of no format this program reads.
+std::string StartText(const Samples<unsigned char>& bytes) {
+    if (bytes.empty()) return "the file is empty";
+    std::string hex, text;
+    static const char kDigits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < std::min<std::size_t>(bytes.size(), 8); ++i) {
+        if (i > 0) hex += ' ';
+        hex += kDigits[bytes[i] >> 4];
+        hex += kDigits[bytes[i] & 15];
+        text += bytes[i] >= 0x20 && bytes[i] < 0x7F ? static_cast<char>(bytes[i]) : '.';
+    }
+    return "starts with " + hex + " (\"" + text + "\")";
+}
+
+bool Decode(const PictureFormat* format, const Samples<unsigned char>& bytes, Image* image,
+            std::string* fault) {
+    if (format != nullptr) return format->decode(bytes.data(), bytes.size(), image, fault);
+    *fault = "not a picture this program reads: " + StartText(bytes);
+    return false;
+}
+
+// Standard input has no size to learn beforehand: it is read in growing steps until it ends.
+bool ReadStream(FILE* file, Samples<unsigned char>* bytes) {
+    std::size_t step = 1 << 16;
+    for (;;) {
+        std::size_t before = bytes->size();
+        if (!ReadBytes(file, step, bytes)) return false;
+        if (bytes->size() < before + step) return true;
+        if (step < (std::size_t(1) << 26)) step *= 2;
+    }
+}
+
+}  // namespace
+
+bool ReadImage(const std::string& path, Image* image, std::string* error) {
+    *image = Image();
+    bool fromInput = IsStandardStream(path);
+    std::string name = StreamName(path);
+    FILE* file = fromInput ? BinaryStandardInput() : std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        *error = name + ": cannot open: " + ErrorText(errno);
+        return false;
+    }
+    std::int64_t size = fromInput ? 0 : FileSize(file);
+    Samples<unsigned char> bytes;  // left unset before the read fills it
+    bool read = false;
+    int readError = ENOMEM;
+    try {
+        if (fromInput) {
+            read = ReadStream(file, &bytes);
+        } else {
+            read = size >= 0 && ReadBytes(file, std::size_t(size), &bytes);
+        }
+        readError = errno;
+    } catch (const std::bad_alloc&) {
+    }
+    if (!fromInput) std::fclose(file);
+    if (!read) {
+        *error = name + ": cannot read: " + ErrorText(readError);
+        return false;
+    }
+    std::string fault;
+    if (!Decode(SniffFormat(bytes.data(), bytes.size()), bytes, image, &fault)) {
+        *image = Image();
+        *error = name + ": " + fault;
+        return false;
+    }
+    Metadata& meta = image->metadata;
+    if (meta.orientation == 0) meta.orientation = ExifOrientation(meta.exif);
+    return true;
+}
+
+bool ReadImageSize(const std::string& path, int* width, int* height) {
+    if (IsStandardStream(path)) return false;  // a pipe is read once, by ReadImage
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::vector<unsigned char> bytes;
+    bool read = ReadBytes(file, kHeaderBytes, &bytes);
+    std::fclose(file);
+    if (!read) return false;
+    const PictureFormat* format = SniffFormat(bytes.data(), bytes.size());
+    return format != nullptr && format->size(bytes.data(), bytes.size(), width, height);
+}
+
+void FreeImage(Image* image) {
+    *image = Image();
+}

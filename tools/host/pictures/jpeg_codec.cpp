@@ -1,0 +1,305 @@
+// jpeg_codec.cpp: JPEG through libjpeg-turbo: grey, colour and CMYK in; grey or colour out, with
+// the ICC profile, EXIF, XMP, comments and resolution both ways.
+//
+// libjpeg reports errors through its error manager, whose exit leaves through longjmp; the frames
+// it jumps over hold no object with a destructor. What libjpeg would only warn about (a file that
+// ends early, bytes that do not belong in the data) is a fault of the file here. Both directions
+// use the accurate integer DCT, whose results are the same with and without SIMD, so every build
+// of the host gives the same bytes.
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "picture_codec.h"
+
+// Defined at the end of the file; its faults name it before.
+extern const PictureFormat kJpegFormat;
+
+namespace {
+
+constexpr char kExifName[] = "Exif\0";  // with the terminator: six bytes
+constexpr std::size_t kExifNameSize = 6;
+constexpr char kXmpName[] = "http://ns.adobe.com/xap/1.0/";  // and a zero byte
+constexpr std::size_t kXmpNameSize = sizeof kXmpName;
+constexpr std::size_t kMarkerMost = 65533;  // a marker segment's payload
+
+struct ErrorState {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    int code;
+};
+
+void Exit(j_common_ptr cinfo) {
+    auto* state = reinterpret_cast<ErrorState*>(cinfo->err);
+    state->code = cinfo->err->msg_code;
+    cinfo->err->format_message(cinfo, state->message);
+    std::longjmp(state->jump, 1);
+}
+
+// Level -1 is a warning: a fault here. Other levels are trace messages, left out.
+void Message(j_common_ptr cinfo, int level) {
+    if (level < 0) Exit(cinfo);
+}
+
+bool Starts(const jpeg_saved_marker_ptr m, const char* name, std::size_t n) {
+    return m->data_length >= n && std::memcmp(m->data, name, n) == 0;
+}
+
+void TakeMetadata(j_decompress_ptr cinfo, Metadata* meta) {
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m != nullptr; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && Starts(m, kExifName, kExifNameSize) &&
+            meta->exif.empty()) {
+            meta->exif.assign(m->data + kExifNameSize, m->data + m->data_length);
+        } else if (m->marker == JPEG_APP0 + 1 && Starts(m, kXmpName, kXmpNameSize)) {
+            meta->xmp.assign(reinterpret_cast<const char*>(m->data) + kXmpNameSize,
+                             m->data_length - kXmpNameSize);
+        } else if (m->marker == JPEG_COM) {
+            meta->texts.push_back(
+                {"Comment", std::string(reinterpret_cast<const char*>(m->data), m->data_length)});
+        }
+    }
+    JOCTET* icc = nullptr;
+    unsigned int iccLength = 0;
+    if (jpeg_read_icc_profile(cinfo, &icc, &iccLength) && icc != nullptr) {
+        meta->icc.assign(icc, icc + iccLength);
+    }
+    std::free(icc);
+    if (cinfo->saw_JFIF_marker && cinfo->X_density > 0 && cinfo->Y_density > 0) {
+        double scale = cinfo->density_unit == 1 ? 1.0 : cinfo->density_unit == 2 ? 2.54 : 0.0;
+        meta->dpiX = cinfo->X_density * scale;
+        meta->dpiY = cinfo->Y_density * scale;
+    }
+}
+
+struct DecodeRun {
+    int rows;
+    bool started;
+    bool sizeRefused;
+    bool adobeInverted;
+};
+
+bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeRun* run,
+               std::string* fault, std::vector<unsigned char>* cmykRow) {
+    if (setjmp(errors->jump)) return false;
+    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_save_markers(cinfo, JPEG_COM, 0xFFFF);
+    jpeg_read_header(cinfo, TRUE);
+    // The profile can be read only before the decompression ends.
+    TakeMetadata(cinfo, &image->metadata);
+    bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    int channels = 3;
+    if (cinfo->jpeg_color_space == JCS_GRAYSCALE) {
+        cinfo->out_color_space = JCS_GRAYSCALE;
+        channels = 1;
+    } else if (cmyk) {
+        cinfo->out_color_space = JCS_CMYK;
+        run->adobeInverted = cinfo->saw_Adobe_marker;
+    } else {
+        cinfo->out_color_space = JCS_RGB;
+    }
+    cinfo->dct_method = JDCT_ISLOW;
+    if (!StartPicture(image, static_cast<int>(cinfo->image_width),
+                      static_cast<int>(cinfo->image_height), channels, false, fault)) {
+        run->sizeRefused = true;
+        return false;
+    }
+    jpeg_start_decompress(cinfo);
+    run->started = true;
+    std::size_t rowBytes = std::size_t(image->width) * channels;
+    if (cmyk) cmykRow->resize(std::size_t(image->width) * 4);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        unsigned char* out = &image->pixels[cinfo->output_scanline * rowBytes];
+        JSAMPROW row = cmyk ? cmykRow->data() : out;
+        jpeg_read_scanlines(cinfo, &row, 1);
+        if (cmyk) {
+            // Adobe's CMYK JPEGs store the inks inverted: 255 is no ink.
+            const unsigned char* in = cmykRow->data();
+            for (int x = 0; x < image->width; ++x, in += 4, out += 3) {
+                int c = in[0], m = in[1], y = in[2], k = in[3];
+                if (!run->adobeInverted) {
+                    c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+                }
+                out[0] = static_cast<unsigned char>((c * k + 127) / 255);
+                out[1] = static_cast<unsigned char>((m * k + 127) / 255);
+                out[2] = static_cast<unsigned char>((y * k + 127) / 255);
+            }
+        }
+        run->rows = static_cast<int>(cinfo->output_scanline);
+    }
+    jpeg_finish_decompress(cinfo);
+    return true;
+}
+
+// Where the start marker is, after any fill bytes before it.
+std::size_t StartOf(const unsigned char* data, std::size_t size) {
+    std::size_t at = 0;
+    while (at + 1 < size && data[at + 1] == 0xFF)
+        ++at;
+    return at;
+}
+
+bool JpegSize(const unsigned char* data, std::size_t size, int* width, int* height) {
+    std::size_t at = StartOf(data, size) + 2;
+    while (at + 4 <= size) {
+        if (data[at] != 0xFF) return false;
+        int marker = data[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        std::size_t length = std::size_t(data[at + 2]) << 8 | data[at + 3];
+        bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (at + 9 > size || length < 7) return false;
+            *height = data[at + 5] << 8 | data[at + 6];
+            *width = data[at + 7] << 8 | data[at + 8];
+            return true;
+        }
+        if (marker == 0xD9 || marker == 0xDA || length < 2) return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
+bool DecodeJpeg(const unsigned char* data, std::size_t size, Image* image, std::string* fault) {
+    std::size_t start = StartOf(data, size);
+    jpeg_decompress_struct cinfo;
+    ErrorState errors = {};
+    cinfo.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = Exit;
+    errors.manager.emit_message = Message;
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data + start, static_cast<unsigned long>(size - start));
+    DecodeRun run = {0, false, false, false};
+    std::vector<unsigned char> cmykRow;
+    bool done = RunDecode(&cinfo, &errors, image, &run, fault, &cmykRow);
+    jpeg_destroy_decompress(&cinfo);
+    if (done || run.sizeRefused) return done;
+    std::string message = errors.message;
+    if (errors.code == JWRN_JPEG_EOF && run.started) {
+        *fault = Damaged(kJpegFormat, EndsEarly(run.rows, image->height) + " (" + message + ")");
+    } else if (errors.code == JWRN_JPEG_EOF || errors.code == JERR_INPUT_EOF) {
+        *fault = Damaged(kJpegFormat, "ends early, before its first row (" + message + ")");
+    } else {
+        *fault = Damaged(kJpegFormat, message);
+    }
+    return false;
+}
+
+void WriteMarker(j_compress_ptr cinfo, int marker, const char* name, std::size_t nameSize,
+                 const unsigned char* data, std::size_t size) {
+    if (nameSize + size > kMarkerMost) return;  // does not fit one segment: left out
+    jpeg_write_m_header(cinfo, marker, static_cast<unsigned int>(nameSize + size));
+    for (std::size_t i = 0; i < nameSize; ++i)
+        jpeg_write_m_byte(cinfo, static_cast<unsigned char>(name[i]));
+    for (std::size_t i = 0; i < size; ++i)
+        jpeg_write_m_byte(cinfo, data[i]);
+}
+
+// What an encode leaves for its caller, held outside RunEncode so that libjpeg's jump out of it
+// loses nothing that must be freed.
+struct EncodeRun {
+    unsigned char* out = nullptr;  // the compressed file, from libjpeg's memory destination
+    unsigned long outSize = 0;
+    std::vector<unsigned char> row;  // a grey-and-alpha row without its alpha
+};
+
+bool RunEncode(j_compress_ptr cinfo, ErrorState* errors, const Image& image, int quality,
+               EncodeRun* run) {
+    if (setjmp(errors->jump)) return false;
+    jpeg_mem_dest(cinfo, &run->out, &run->outSize);
+    cinfo->image_width = static_cast<JDIMENSION>(image.width);
+    cinfo->image_height = static_cast<JDIMENSION>(image.height);
+    bool grey = image.channels <= 2;
+    cinfo->input_components = grey ? 1 : image.channels;
+    cinfo->in_color_space = grey ? JCS_GRAYSCALE : image.channels == 4 ? JCS_EXT_RGBX : JCS_RGB;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, quality, TRUE);
+    cinfo->dct_method = JDCT_ISLOW;
+    const Metadata& meta = image.metadata;
+    if (meta.dpiX > 0 && meta.dpiY > 0 && meta.dpiX < 65535.5 && meta.dpiY < 65535.5) {
+        cinfo->density_unit = 1;
+        cinfo->X_density = static_cast<UINT16>(meta.dpiX + 0.5);
+        cinfo->Y_density = static_cast<UINT16>(meta.dpiY + 0.5);
+    }
+    jpeg_start_compress(cinfo, TRUE);
+    if (!meta.exif.empty()) {
+        WriteMarker(cinfo, JPEG_APP0 + 1, kExifName, kExifNameSize, meta.exif.data(),
+                    meta.exif.size());
+    }
+    if (!meta.icc.empty()) {
+        jpeg_write_icc_profile(cinfo, meta.icc.data(), static_cast<unsigned int>(meta.icc.size()));
+    }
+    if (!meta.xmp.empty()) {
+        WriteMarker(cinfo, JPEG_APP0 + 1, kXmpName, kXmpNameSize,
+                    reinterpret_cast<const unsigned char*>(meta.xmp.data()), meta.xmp.size());
+    }
+    for (const PictureText& text : meta.texts) {
+        std::string comment = text.key == "Comment" ? text.value : text.key + ": " + text.value;
+        WriteMarker(cinfo, JPEG_COM, "", 0, reinterpret_cast<const unsigned char*>(comment.data()),
+                    comment.size());
+    }
+    std::size_t rowBytes = std::size_t(image.width) * image.channels;
+    if (image.channels == 2) run->row.resize(std::size_t(image.width));
+    while (cinfo->next_scanline < cinfo->image_height) {
+        const unsigned char* in = &image.pixels[cinfo->next_scanline * rowBytes];
+        if (image.channels == 2) {
+            for (int x = 0; x < image.width; ++x)
+                run->row[x] = in[2 * x];
+            in = run->row.data();
+        }
+        JSAMPROW rows[1] = {const_cast<JSAMPROW>(in)};
+        jpeg_write_scanlines(cinfo, rows, 1);
+    }
+    jpeg_finish_compress(cinfo);
+    return true;
+}
+
+bool EncodeJpeg(const Image& image, const WriteOptions& options, FILE* file, std::string* error) {
+    jpeg_compress_struct cinfo;
+    ErrorState errors = {};
+    cinfo.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = Exit;
+    errors.manager.emit_message = [](j_common_ptr, int) {};
+    jpeg_create_compress(&cinfo);
+    EncodeRun run;
+    bool done = RunEncode(&cinfo, &errors, image, options.quality, &run);
+    jpeg_destroy_compress(&cinfo);
+    bool written = done && WriteAll(file, run.out, run.outSize, error);
+    std::free(run.out);
+    if (!done) *error = std::string("the JPEG encoder failed: ") + errors.message;
+    return written;
+}
+
+// A JPEG may have fill bytes before its start marker, which some writers leave.
+bool SniffJpeg(const unsigned char* data, std::size_t size) {
+    std::size_t fill = 0;
+    while (fill < size && data[fill] == 0xFF)
+        ++fill;
+    return fill >= 1 && fill + 1 < size && data[fill] == 0xD8 && data[fill + 1] == 0xFF;
+}
+
+constexpr FormatExtension kExtensions[] = {{"jpg", 0, false}, {"jpeg", 0, false}};
+
+}  // namespace
+
+const PictureFormat kJpegFormat = {
+    "JPEG",
+    "JPEG",
+    kExtensions,
+    sizeof kExtensions / sizeof kExtensions[0],
+    SniffJpeg,
+    JpegSize,
+    DecodeJpeg,
+    EncodeJpeg,
+    /* grey, alpha, wide, icc, exif, xmp */ {true, false, false, true, true, true},
+};

@@ -1,0 +1,373 @@
+// png_codec.cpp: PNG through libpng (with zlib): every colour type and depth in, 8 or 16 bits
+// out, with the profile, EXIF, XMP, text, resolution and colour chunks both ways.
+//
+// libpng reports errors by calling back, and the callbacks leave through longjmp, so the
+// functions that call libpng hold no object with a destructor in the frames it jumps over.
+// Everything libpng would only warn about counts as a fault of the file: a checksum that fails in
+// any chunk, a datastream that stops short, data after the image.
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "hostkit/file_paths.h"
+#include "picture_codec.h"
+#include "picture_depth.h"
+
+// Defined at the end of the file; its faults name it before.
+extern const PictureFormat kPngFormat;
+
+namespace {
+
+constexpr char kXmpKey[] = "XML:com.adobe.xmp";
+constexpr double kMetresPerInch = 0.0254;
+
+struct ReadState {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t at;
+    bool ended;         // the reader asked for bytes past the end of the file
+    char message[200];  // libpng's error or warning
+};
+
+void Fail(png_structp png, png_const_charp message) {
+    auto* state = static_cast<ReadState*>(png_get_error_ptr(png));
+    std::snprintf(state->message, sizeof state->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void ReadBytes(png_structp png, png_bytep out, png_size_t count) {
+    auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
+    if (count > state->size - state->at) {
+        state->ended = true;
+        png_error(png, "the file ends");
+    }
+    std::memcpy(out, state->data + state->at, count);
+    state->at += count;
+}
+
+bool LittleEndian() {
+    std::uint16_t probe = 1;
+    unsigned char first;
+    std::memcpy(&first, &probe, 1);
+    return first == 1;
+}
+
+void TakeMetadata(png_structp png, png_infop info, Metadata* meta) {
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && length > 0) {
+        meta->icc.assign(profile, profile + length);
+    }
+    png_uint_32 exifLength = 0;
+    png_bytep exif = nullptr;
+    if (png_get_eXIf_1(png, info, &exifLength, &exif) && exifLength > 0) {
+        meta->exif.assign(exif, exif + exifLength);
+    }
+    png_textp texts = nullptr;
+    int count = 0;
+    png_get_text(png, info, &texts, &count);
+    for (int i = 0; i < count; ++i) {
+        std::string key = texts[i].key;
+        std::string value(texts[i].text, texts[i].compression >= PNG_ITXT_COMPRESSION_NONE
+                                             ? texts[i].itxt_length
+                                             : texts[i].text_length);
+        if (key == kXmpKey) {
+            meta->xmp = value;
+        } else {
+            meta->texts.push_back({key, value});
+        }
+    }
+    png_uint_32 x = 0, y = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &x, &y, &unit) && unit == PNG_RESOLUTION_METER) {
+        meta->dpiX = x * kMetresPerInch;
+        meta->dpiY = y * kMetresPerInch;
+    }
+    png_fixed_point gamma = 0;
+    if (png_get_valid(png, info, PNG_INFO_gAMA) && png_get_gAMA_fixed(png, info, &gamma)) {
+        meta->hasGamma = true;
+        meta->gamma = static_cast<std::uint32_t>(gamma);
+    }
+    png_fixed_point c[8];
+    if (png_get_valid(png, info, PNG_INFO_cHRM) &&
+        png_get_cHRM_fixed(png, info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7])) {
+        meta->hasChromaticities = true;
+        for (int i = 0; i < 8; ++i)
+            meta->chromaticities[i] = static_cast<std::uint32_t>(c[i]);
+    }
+    int intent = 0;
+    if (png_get_valid(png, info, PNG_INFO_sRGB) && png_get_sRGB(png, info, &intent)) {
+        meta->srgbIntent = intent;
+    }
+}
+
+struct DecodeProgress {
+    int pass;
+    int passes;
+    int rows;
+    bool interlaced;
+};
+
+// The part that calls libpng: no destructors between setjmp and the jumps.
+bool RunDecode(png_structp png, png_infop info, Image* image, DecodeProgress* progress,
+               std::string* fault) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    png_uint_32 width = png_get_image_width(png, info);
+    png_uint_32 height = png_get_image_height(png, info);
+    int depth = png_get_bit_depth(png, info);
+    png_set_expand(png);  // palettes to colour, grey below 8 bits to 8, tRNS to alpha
+    bool wide = depth == 16;
+    if (wide && LittleEndian()) png_set_swap(png);
+    progress->passes = png_set_interlace_handling(png);
+    progress->interlaced = progress->passes > 1;
+    png_read_update_info(png, info);
+    int channels = png_get_channels(png, info);
+    if (!StartPicture(image, static_cast<int>(width), static_cast<int>(height), channels, wide,
+                      fault)) {
+        return false;
+    }
+    std::size_t rowSamples = std::size_t(width) * channels;
+    for (progress->pass = 0; progress->pass < progress->passes; ++progress->pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_bytep row = wide ? reinterpret_cast<png_bytep>(&image->wide[y * rowSamples])
+                                 : &image->pixels[y * rowSamples];
+            png_read_row(png, row, nullptr);
+            progress->rows = static_cast<int>(y + 1);
+        }
+    }
+    png_read_end(png, info);
+    TakeMetadata(png, info, &image->metadata);
+    return true;
+}
+
+bool PngSize(const unsigned char* data, std::size_t size, int* width, int* height) {
+    if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [&](std::size_t at) {
+        return std::uint32_t(data[at]) << 24 | std::uint32_t(data[at + 1]) << 16 |
+               std::uint32_t(data[at + 2]) << 8 | data[at + 3];
+    };
+    std::uint32_t w = be32(16), h = be32(20);
+    if (w > PNG_UINT_31_MAX || h > PNG_UINT_31_MAX) return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+bool DecodePng(const unsigned char* data, std::size_t size, Image* image, std::string* fault) {
+    ReadState state = {data, size, 0, false, {0}};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, Fail, Fail);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        *fault = "memory short for the PNG decoder";
+        return false;
+    }
+    png_set_read_fn(png, &state, ReadBytes);
+    // A checksum that fails is a fault in any chunk, and so is what libpng calls benign.
+    png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
+    png_set_benign_errors(png, 0);
+    png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    DecodeProgress progress = {0, 1, 0, false};
+    std::string sizeFault;
+    bool done = RunDecode(png, info, image, &progress, &sizeFault);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (done) {
+        if (!image->wide.empty()) {
+            for (std::size_t i = 0; i < image->wide.size(); ++i)
+                image->pixels[i] = To8(image->wide[i]);
+        }
+        return true;
+    }
+    if (!sizeFault.empty()) {
+        *fault = sizeFault;
+        return false;
+    }
+    std::string message = state.message;
+    bool short_ = state.ended || message.find("Not enough image data") != std::string::npos;
+    if (short_ && image->height > 0) {
+        bool allRows = progress.pass >= progress.passes;
+        if (allRows) {
+            *fault = Damaged(kPngFormat, "ends early after its last row");
+        } else if (progress.interlaced) {
+            *fault = Damaged(kPngFormat, "ends early in interlace pass " +
+                                             std::to_string(progress.pass + 1) + " of 7");
+        } else {
+            *fault = Damaged(kPngFormat, EndsEarly(progress.rows, image->height));
+        }
+    } else if (state.ended) {
+        *fault = Damaged(kPngFormat, "ends early, before its first row");
+    } else {
+        *fault = Damaged(kPngFormat, message);
+    }
+    return false;
+}
+
+struct WriteState {
+    FILE* file;
+    bool failed;
+    int error;
+    char message[200];
+};
+
+void WriteFail(png_structp png, png_const_charp message) {
+    auto* state = static_cast<WriteState*>(png_get_error_ptr(png));
+    std::snprintf(state->message, sizeof state->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+// A profile or chunk libpng will not write is left out; the picture is still written.
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+void WriteBytes(png_structp png, png_bytep data, png_size_t count) {
+    auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
+    if (state->failed) return;
+    if (std::fwrite(data, 1, count, state->file) != count) {
+        state->failed = true;
+        state->error = errno;
+        png_error(png, "write failed");
+    }
+}
+
+void FlushNothing(png_structp) {}
+
+void PutMetadata(png_structp png, png_infop info, const Metadata& meta, png_textp texts,
+                 int textCount) {
+    if (!meta.icc.empty()) {
+        png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, meta.icc.data(),
+                     static_cast<png_uint_32>(meta.icc.size()));
+    }
+    if (!meta.exif.empty()) {
+        png_set_eXIf_1(png, info, static_cast<png_uint_32>(meta.exif.size()),
+                       const_cast<png_bytep>(meta.exif.data()));
+    }
+    if (textCount > 0) png_set_text(png, info, texts, textCount);
+    if (meta.dpiX > 0 && meta.dpiY > 0) {
+        png_set_pHYs(png, info, static_cast<png_uint_32>(meta.dpiX / kMetresPerInch + 0.5),
+                     static_cast<png_uint_32>(meta.dpiY / kMetresPerInch + 0.5),
+                     PNG_RESOLUTION_METER);
+    }
+    if (meta.hasGamma) png_set_gAMA_fixed(png, info, static_cast<png_fixed_point>(meta.gamma));
+    if (meta.hasChromaticities) {
+        const std::uint32_t* c = meta.chromaticities;
+        png_set_cHRM_fixed(png, info, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+    }
+    if (meta.srgbIntent >= 0) png_set_sRGB(png, info, meta.srgbIntent);
+}
+
+bool RunEncode(png_structp png, png_infop info, const Image& image, png_textp texts, int textCount,
+               std::uint16_t* wideRow) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    static const int kTypes[] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA,
+                                 PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA};
+    bool wide = !image.wide.empty();
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+                 static_cast<png_uint_32>(image.height), wide ? 16 : 8, kTypes[image.channels],
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    PutMetadata(png, info, image.metadata, texts, textCount);
+    // zlib's default level, as common tools ship, with the Paeth filter on every row. Choosing
+    // among the five filters row by row costs about a fifth of the encoder's time on a 24-MP
+    // photograph and picks Paeth on nearly every row of one; the files stay within a few tenths
+    // of a percent of ImageMagick's at its defaults (scripts/bench.sh).
+    png_set_compression_level(png, 6);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+    png_write_info(png, info);
+    if (wide && LittleEndian()) png_set_swap(png);
+    std::size_t rowSamples = std::size_t(image.width) * image.channels;
+    for (int y = 0; y < image.height; ++y) {
+        if (wide) {
+            for (std::size_t i = 0; i < rowSamples; ++i)
+                wideRow[i] = Wide16(image, y * rowSamples + i);
+            png_write_row(png, reinterpret_cast<png_const_bytep>(wideRow));
+        } else {
+            png_write_row(png, &image.pixels[y * rowSamples]);
+        }
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+bool EncodePng(const Image& image, const WriteOptions& /*options*/, FILE* file,
+               std::string* error) {
+    WriteState state = {file, false, 0, {0}};
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, WriteFail, IgnoreWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        *error = "memory short for the PNG encoder";
+        return false;
+    }
+    png_set_write_fn(png, &state, WriteBytes, FlushNothing);
+    png_set_benign_errors(png, 1);
+    png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+    const Metadata& meta = image.metadata;
+    std::vector<png_text> texts;
+    auto addText = [&](const std::string& key, const std::string& value) {
+        png_text text = {};
+        bool ascii = true;
+        for (unsigned char c : value)
+            ascii = ascii && c < 0x80;
+        text.compression = ascii ? PNG_TEXT_COMPRESSION_NONE : PNG_ITXT_COMPRESSION_NONE;
+        text.key = const_cast<char*>(key.c_str());
+        text.text = const_cast<char*>(value.c_str());
+        if (ascii) {
+            text.text_length = value.size();
+        } else {
+            text.itxt_length = value.size();
+        }
+        texts.push_back(text);
+    };
+    for (const PictureText& t : meta.texts) {
+        // A PNG keyword is 1 to 79 bytes.
+        if (!t.key.empty() && t.key.size() <= 79) addText(t.key, t.value);
+    }
+    static const std::string kXmp = kXmpKey;
+    if (!meta.xmp.empty()) {
+        addText(kXmp, meta.xmp);
+        texts.back().compression = PNG_ITXT_COMPRESSION_NONE;
+        texts.back().itxt_length = meta.xmp.size();
+        texts.back().text_length = 0;
+    }
+    std::vector<std::uint16_t> wideRow(
+        image.wide.empty() ? 0 : std::size_t(image.width) * image.channels);
+    bool done =
+        RunEncode(png, info, image, texts.data(), static_cast<int>(texts.size()), wideRow.data());
+    png_destroy_write_struct(&png, &info);
+    if (state.failed) {
+        *error = "cannot write: " + ErrorText(state.error);
+        return false;
+    }
+    if (!done) {
+        *error = std::string("the PNG encoder failed: ") + state.message;
+        return false;
+    }
+    return true;
+}
+
+bool SniffPng(const unsigned char* data, std::size_t size) {
+    return StartsWith(data, size, "\x89PNG\r\n\x1a\n", 8);
+}
+
+constexpr FormatExtension kExtensions[] = {{"png", 0, true}};
+
+}  // namespace
+
+const PictureFormat kPngFormat = {
+    "PNG",
+    "PNG",
+    kExtensions,
+    sizeof kExtensions / sizeof kExtensions[0],
+    SniffPng,
+    PngSize,
+    DecodePng,
+    EncodePng,
+    /* grey, alpha, wide, icc, exif, xmp */ {true, true, true, true, true, true},
+};

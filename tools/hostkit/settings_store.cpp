@@ -1,0 +1,95 @@
+// settings_store.cpp: sixteen little-endian bytes, their bounds and their folders.
+#include "settings_store.h"
+
+#include <cstdio>
+
+#include "file_paths.h"
+#include "os/os_settings.h"
+
+const SettingBound kSettingBounds[4] = {{"width", kFrameRange.lower, kFrameRange.upper},
+                                        {"height", kFrameRange.lower, kFrameRange.upper},
+                                        {"tone", kToneRange.lower, kToneRange.upper},
+                                        {"blur", kBlurRange.lower, kBlurRange.upper}};
+
+std::int32_t SettingValue(const FilterSettings& values, int index) {
+    const std::int32_t fields[4] = {values.frameWidth, values.frameHeight, values.tone,
+                                    values.blur};
+    return fields[index];
+}
+
+void SetSettingValue(FilterSettings* values, int index, std::int32_t value) {
+    std::int32_t* fields[4] = {&values->frameWidth, &values->frameHeight, &values->tone,
+                               &values->blur};
+    *fields[index] = value;
+}
+
+FilterSettings ReadSettingsFile(const std::string& folder, bool* found) {
+    FILE* file = std::fopen((folder + kSettingsFileName).c_str(), "rb");
+    if (found != nullptr) *found = file != nullptr;
+    if (file == nullptr) return kDefaultSettings;
+    unsigned char bytes[kSettingsFileBytes] = {};
+    size_t got = std::fread(bytes, 1, sizeof bytes, file);
+    std::fclose(file);
+    (void)got;  // a short file leaves zeros, as in a freshly loaded module
+    FilterSettings values = {};
+    for (int i = 0; i < 4; ++i) {
+        const unsigned char* b = bytes + 4 * i;
+        std::uint32_t v = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
+                          std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+        SetSettingValue(&values, i, static_cast<std::int32_t>(v));
+    }
+    return values;
+}
+
+bool WriteSettingsFile(const std::string& folder, const FilterSettings& values,
+                       std::string* error) {
+    if (!MakeFolders(folder, error)) return false;
+    unsigned char bytes[kSettingsFileBytes];
+    for (int i = 0; i < 4; ++i) {
+        auto v = static_cast<std::uint32_t>(SettingValue(values, i));
+        for (int k = 0; k < 4; ++k)
+            bytes[4 * i + k] = static_cast<unsigned char>(v >> (8 * k));
+    }
+    return ReplaceWholeFile(folder + kSettingsFileName, bytes, sizeof bytes, error);
+}
+
+std::string SettingsFolderProblem(const std::string& folder) {
+    if (folder.empty() || !IsSeparator(folder.back())) {
+        return "settings folder " + folder + " does not end with a separator";
+    }
+    if (folder.size() <= static_cast<size_t>(kMaxSettingsFolderLength)) return "";
+    return "settings folder " + folder + " is " + std::to_string(folder.size()) +
+           " bytes long; the module takes at most " + std::to_string(kMaxSettingsFolderLength);
+}
+
+std::string FirstOutOfBounds(const FilterSettings& values) {
+    for (int i = 0; i < 4; ++i) {
+        std::int32_t v = SettingValue(values, i);
+        const SettingBound& bound = kSettingBounds[i];
+        if (v < bound.low || v > bound.high) {
+            return std::string(bound.name) + " must be " + std::to_string(bound.low) + " to " +
+                   std::to_string(bound.high) + ", not " + std::to_string(v);
+        }
+    }
+    return "";
+}
+
+bool MakeScratchFolder(const std::string& parent, const FilterSettings& values, std::string* folder,
+                       std::string* error) {
+    std::string made;
+    if (!MakePrivateFolder(WithTrailingSeparator(parent), &made, error)) return false;
+    made = WithTrailingSeparator(made);
+    std::string problem = SettingsFolderProblem(made);
+    if (problem.empty() && WriteSettingsFile(made, values, &problem)) {
+        *folder = made;
+        return true;
+    }
+    RemoveScratchFolder(made);
+    *error = problem;
+    return false;
+}
+
+void RemoveScratchFolder(const std::string& folder) {
+    std::remove((folder + kSettingsFileName).c_str());
+    RemoveEmptyFolder(folder);
+}

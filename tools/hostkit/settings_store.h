@@ -1,0 +1,58 @@
+// settings_store.h: the module's settings file as every host of ours reads and writes it, the
+// options dialog's bounds that hosts apply as well, and the folders the file lives in.
+//
+// The file's layout, name and folder limit, the defaults and the bounds are the module's own
+// (contract/settings_format.h): sixteen bytes, the record's four values as 32-bit little-endian
+// integers. The module reads the file at the start of every run from the folder text the host
+// passes, which ends with a separator and is no longer than kMaxSettingsFolderLength. A run with
+// values other than the user's gets a private folder of its own holding them, so that the user's
+// file stays as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "contract/settings_format.h"
+
+// The settings in file order, each with the name hosts give it and the dialog's bounds.
+struct SettingBound {
+    const char* name;  // "width", "height", "tone", "blur"
+    int low;           // both included
+    int high;
+};
+extern const SettingBound kSettingBounds[4];
+
+// The record's fields in file order (0 width, 1 height, 2 tone, 3 blur).
+std::int32_t SettingValue(const FilterSettings& values, int index);
+void SetSettingValue(FilterSettings* values, int index, std::int32_t value);
+
+// The values a freshly loaded module would read from folder: the file's bytes over zeros (a short
+// file leaves zeros, as in a freshly loaded module), or kDefaultSettings when there is no file.
+// *found (when given) says whether there was a file.
+FilterSettings ReadSettingsFile(const std::string& folder, bool* found = nullptr);
+
+// Creates the folder (and its parents) when missing and replaces the file whole, never leaving
+// part of one. false with a message naming the folder or the file.
+bool WriteSettingsFile(const std::string& folder, const FilterSettings& values, std::string* error);
+
+// "" when the module can take the folder text: it ends with a separator and is short enough; else
+// "settings folder FOLDER is N bytes long; the module takes at most M".
+std::string SettingsFolderProblem(const std::string& folder);
+
+// "" when every value lies within the dialog's bounds; else "NAME must be LOW to HIGH, not V" for
+// the first that does not.
+std::string FirstOutOfBounds(const FilterSettings& values);
+
+// The platform's folder for a user's settings (XDG_CONFIG_HOME or ~/.config on Linux, APPDATA on
+// Windows) with "button" at its end and a separator after it, or "" with *why saying which
+// variables are not set.
+std::string UserSettingsFolder(std::string* why);
+// How help texts name that folder: "$XDG_CONFIG_HOME/button/ or ~/.config/button/", or
+// "%APPDATA%\Button\".
+std::string UserSettingsFolderHint();
+
+// A fresh folder under parent holding a settings file with values; its path ends with a
+// separator. false with a message. RemoveScratchFolder removes the file and the folder.
+bool MakeScratchFolder(const std::string& parent, const FilterSettings& values, std::string* folder,
+                       std::string* error);
+void RemoveScratchFolder(const std::string& folder);

@@ -43,33 +43,32 @@ drive_dialogs() {  # drive_dialogs WORK
     sleep 0.5
     size=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
     echo "dialog size $size"
-    [ "$size" = 384x249 ] || { echo "the dialog's layout is not the one expected"; return 1; }
+    [ "$size" = 378x249 ] || { echo "the dialog's layout is not the one expected"; return 1; }
     import -window "$window" "$work/dialog-shot.png"
-    click "$window" 220 102
+    click "$window" 220 102  # the tone's field
     xdotool key ctrl+a type 35
     xdotool key Tab sleep 0.3
-    click "$window" 328 219  # OK
+    click "$window" 322 219  # OK
     saved dialog.png || return 1
     window=$(dialog_window) || return 1
     sleep 0.5
-    click "$window" 328 219
+    click "$window" 322 219
     saved dialog-again.png || return 1
     window=$(dialog_window) || return 1
     sleep 0.5
-    click "$window" 237 219  # Cancel
+    click "$window" 231 219  # Cancel
 }
 if [ "${1:-}" = --gimp ]; then  # inside xvfb-run: GIMP and the driver
     work=$2
-    drive_dialogs "$work" >"$work/driver.log" 2>&1 &
-    driver=$!
     HOME=$work GIMP3_DIRECTORY=$work/profile TMPDIR=$work/tmp \
         timeout 180 gimp-console-3.0 -i -d -f --batch-interpreter=plug-in-script-fu-eval \
         -b "(begin (define suite \"$work\") (load \"$root/tests/gimp/cases3.scm\"))" --quit \
-        >"$work/gimp.log" 2>&1
-    status=$?
-    kill "$driver" 2>/dev/null
-    wait "$driver" 2>/dev/null
-    exit $status
+        >"$work/gimp.log" 2>&1 &
+    gimp=$!
+    # A dialog left open would hold GIMP until its timeout.
+    drive_dialogs "$work" >"$work/driver.log" 2>&1 || kill "$gimp" 2>/dev/null
+    wait "$gimp"
+    exit $?
 fi
 
 start=$SECONDS

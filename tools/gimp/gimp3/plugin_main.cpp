@@ -194,7 +194,7 @@ GimpProcedure* CreateProcedure(GimpPlugIn* plugIn, const gchar* name) {
         "selection): light bands along the top and left, dark along the bottom and right. It can "
         "be softened, and is mixed into the picture by the tone. Every selected layer is "
         "filtered.",
-        name);
+        nullptr);  // no help page is installed: no help ID, so the dialog shows no Help button
     gimp_procedure_set_attribution(procedure, "The Button project", "The Button project", "2025");
     for (const Argument& argument : kArguments) {
         gimp_procedure_add_int_argument(procedure, argument.name, argument.label, argument.help,

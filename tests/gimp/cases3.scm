@@ -116,9 +116,11 @@
     (gimp-image-delete image)))
 
 ; The dialog, driven by gimp3_suite.sh: changed and confirmed, the last values taken from it by a
-; repeat, confirmed again as it opens, then cancelled. A repeat's arguments are not used.
-(define (run-and-save picture result mode)
+; repeat, confirmed again as it opens, then opened over a selection and cancelled. A repeat's arguments are not used.
+(define (run-and-save picture result mode . selection)
   (let ((image (open-picture picture)))
+    (unless (null? selection)
+      (apply gimp-image-select-rectangle image CHANNEL-OP-REPLACE selection))
     ; A cancelled dialog is no error to Script-Fu: the picture saved shows what happened.
     (note result (if (succeeds? (plug-in-button #:run-mode mode #:image image
                                                 #:drawables (layers-of image)))
@@ -130,7 +132,7 @@
   (run-and-save "rgb.png" "dialog.png" RUN-INTERACTIVE)
   (run-and-save "greya.png" "last.png" RUN-WITH-LAST-VALS)
   (run-and-save "rgb.png" "dialog-again.png" RUN-INTERACTIVE)
-  (run-and-save "rgb.png" "cancelled.png" RUN-INTERACTIVE))
+  (run-and-save "rgb.png" "cancelled.png" RUN-INTERACTIVE 40 30 70 50))
 
 
 (pictures)

@@ -11,10 +11,12 @@ cd "$(dirname "$0")/../.." || exit 1
 root=$(pwd)
 
 # The dialog cases, on the virtual display while GIMP runs. The dialog has no window manager to
-# move it: its fields and buttons are clicked where GIMP 3.0's procedure dialog puts them at the
-# size checked first. The first dialog gets a new tone and OK, the second OK as it opens, the
-# third Cancel; each next one is told from the one before by the picture that cases3.scm saves
-# between them.
+# move it: its fields and buttons are clicked where GIMP 3.0's procedure dialog puts them, from
+# its bottom edge (the preview above them takes the picture's height), once its width is the one
+# expected. The first dialog is grabbed until its preview shows what OK would make of the picture
+# with the defaults (or a few seconds have passed), then gets a new tone and OK; the second gets
+# OK as it opens; the third, over a selection, is grabbed likewise and cancelled. Each next one
+# is told from the one before by the picture that cases3.scm saves between them.
 dialog_window() {  # the id of the dialog, once one shows
     local id
     for _ in $(seq 600); do
@@ -34,32 +36,44 @@ saved() {  # saved NAME: waits until cases3.scm has saved gimp/NAME
     done
     return 1
 }
-click() {  # click WINDOW X Y
-    xdotool mousemove --window "$1" "$2" "$3" click 1
-}
-drive_dialogs() {  # drive_dialogs WORK
-    local work=$1 window size
+open_dialog() {  # sets window and bottom (its height) once the next dialog shows
     window=$(dialog_window) || return 1
     sleep 0.5
+    local size
     size=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
     echo "dialog size $size"
-    [ "$size" = 378x249 ] || { echo "the dialog's layout is not the one expected"; return 1; }
-    import -window "$window" "$work/dialog-shot.png"
-    click "$window" 220 102  # the tone's field
+    [ "${size%x*}" = 378 ] || { echo "the dialog's layout is not the one expected"; return 1; }
+    bottom=${size#*x}
+}
+click() {  # click X Y: in the dialog, Y counted up from its bottom edge
+    xdotool mousemove --window "$window" "$1" $((bottom - $2)) click 1
+}
+grab_until() {  # grab_until SHOT PART: grabs the dialog until its preview shows PART
+    for _ in $(seq 20); do
+        sleep 0.3
+        import -window "$window" "$work/$1"
+        "$bin/gimp_pictures" contains "$work/$1" "$work/host/$2" && return 0
+    done
+    return 0
+}
+drive_dialogs() {
+    local window bottom
+    open_dialog || return 1
+    grab_until preview.png preview.png
+    click 220 147  # the tone's field
     xdotool key ctrl+a type 35
     xdotool key Tab sleep 0.3
-    click "$window" 322 219  # OK
+    click 322 30  # OK
     saved dialog.png || return 1
-    window=$(dialog_window) || return 1
-    sleep 0.5
-    click "$window" 322 219
+    open_dialog || return 1
+    click 322 30
     saved dialog-again.png || return 1
-    window=$(dialog_window) || return 1
-    sleep 0.5
-    click "$window" 231 219  # Cancel
+    open_dialog || return 1
+    grab_until preview-selection.png preview-selection.png
+    click 231 30  # Cancel
 }
 if [ "${1:-}" = --gimp ]; then  # inside xvfb-run: GIMP and the driver
-    work=$2
+    work=$2 bin=$3
     HOME=$work GIMP3_DIRECTORY=$work/profile TMPDIR=$work/tmp \
         timeout 180 gimp-console-3.0 -i -d -f --batch-interpreter=plug-in-script-fu-eval \
         -b "(begin (define suite \"$work\") (load \"$root/tests/gimp/cases3.scm\"))" --quit \
@@ -122,9 +136,14 @@ fi
 cp -r "$work/staged$plugins/button-gimp3" "$profile/plug-ins/"
 
 "$bin/gimp_pictures" make "$work/pictures" || exit 1
+"$bin/gimp_pictures" crop "$work/pictures/rgb.png" "$work/pictures/selected.png" 40 30 70 50
+# What the dialogs' previews must show: the whole picture with the defaults, and the selection
+# with the values the first dialog left.
+host "$work/pictures/rgb.png" preview.png 12 12 50 1
+host "$work/pictures/selected.png" preview-selection.png 12 12 35 1
 
 echo "gimp3 suite: running the cases in gimp-console-3.0"
-xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/gimp/gimp3_suite.sh" --gimp "$work"
+xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/gimp/gimp3_suite.sh" --gimp "$work" "$bin"
 status=$?
 check "GIMP ran every case and quit (exit status $status)" test $status -eq 0
 if [ $status -ne 0 ]; then
@@ -140,9 +159,9 @@ registered() {  # registered TEXT: the record of plug-in-button holds TEXT
 check "the menu label is the module's title" registered '"Button..."'
 check "the menu entry is in Filters > Decor" registered '(menu-path "<Image>/Filters/Decor")'
 check "RGB and grey images, with or without alpha" registered '"RGB*, GRAY*"'
-for argument in 'width" "_Left and right bands (px)" "Columns of the light and dark edges at the left and right" 3 1 100 12' \
+for argument in 'width" "Le_ft and right bands (px)" "Columns of the light and dark edges at the left and right" 3 1 100 12' \
     'height" "_Top and bottom bands (px)" "Rows of the light and dark bands at the top and bottom" 3 1 100 12' \
-    'tone" "T_one (%)" "Strength of the mix, in percent" 3 0 100 50' \
+    'tone" "To_ne (%)" "Strength of the mix, in percent" 3 0 100 50' \
     'blur" "_Blur passes" "Softening passes over the bevel" 3 0 10 1'; do
     check "the argument ${argument%%\"*}: label, help, bounds and default" registered "\"$argument)"
 done
@@ -158,7 +177,6 @@ check "16 bits: unchanged pixels exact, changed ones button-host's 8-bit result"
 check "16 bits, tone 0: a copy to the last bit" "$bin/gimp_pictures" same \
     "$work/pictures/deep.png" "$work/gimp/deep-copy.png"
 
-"$bin/gimp_pictures" crop "$work/pictures/rgb.png" "$work/pictures/selected.png" 40 30 70 50
 host "$work/pictures/selected.png" selected.png 6 6 90 1
 check "a selection is bevelled as a picture of its own, nothing outside it changes" \
     "$bin/gimp_pictures" framed "$work/pictures/rgb.png" "$work/gimp/selection.png" \
@@ -191,6 +209,10 @@ check "the dialog opens again with its last values" "$bin/gimp_pictures" same \
     "$work/host/dialog.png" "$work/gimp/dialog-again.png"
 check "Cancel leaves the picture as it was" "$bin/gimp_pictures" same "$work/pictures/rgb.png" \
     "$work/gimp/cancelled.png"
+check "the dialog's preview shows what OK makes of the picture" \
+    "$bin/gimp_pictures" contains "$work/preview.png" "$work/host/preview.png"
+check "with a selection, the preview shows what OK makes of the selection" \
+    "$bin/gimp_pictures" contains "$work/preview-selection.png" "$work/host/preview-selection.png"
 check "runs leave no folder behind" \
     test -z "$(find "$work/tmp" -mindepth 1 -name 'button-*' -print -quit)"
 

@@ -32,13 +32,13 @@ struct Argument {
     std::int32_t FilterSettings::*field;
 };
 const Argument kArguments[] = {
-    {"width", "_Left and right bands (px)",
+    {"width", "Le_ft and right bands (px)",
      "Columns of the light and dark edges at the left and right", kFrameRange,
      &FilterSettings::frameWidth},
     {"height", "_Top and bottom bands (px)",
      "Rows of the light and dark bands at the top and bottom", kFrameRange,
      &FilterSettings::frameHeight},
-    {"tone", "T_one (%)", "Strength of the mix, in percent", kToneRange, &FilterSettings::tone},
+    {"tone", "To_ne (%)", "Strength of the mix, in percent", kToneRange, &FilterSettings::tone},
     {"blur", "_Blur passes", "Softening passes over the bevel", kBlurRange, &FilterSettings::blur},
 };
 
@@ -55,26 +55,6 @@ GimpValueArray* Failure(GimpProcedure* procedure, GimpPDBStatusType status,
                         const std::string& message) {
     GError* error = g_error_new_literal(GIMP_PLUG_IN_ERROR, 0, message.c_str());
     return gimp_procedure_new_return_values(procedure, status, error);
-}
-
-FilterSettings ConfigValues(GimpProcedureConfig* config) {
-    FilterSettings values = {};
-    for (const Argument& argument : kArguments) {
-        gint value = 0;
-        g_object_get(config, argument.name, &value, nullptr);
-        values.*argument.field = value;
-    }
-    return values;
-}
-
-// The dialog built from the declared arguments; true on OK, with the config holding its values.
-bool RunDialog(GimpProcedure* procedure, GimpProcedureConfig* config, const std::string& title) {
-    gimp_ui_init(kBinary);
-    GtkWidget* dialog = gimp_procedure_dialog_new(procedure, config, title.c_str());
-    gimp_procedure_dialog_fill(GIMP_PROCEDURE_DIALOG(dialog), nullptr);
-    bool ok = gimp_procedure_dialog_run(GIMP_PROCEDURE_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
-    return ok;
 }
 
 // Each drawable in turn through the module, with the settings file in folder, as one undo step;
@@ -126,7 +106,9 @@ GimpValueArray* Run(GimpProcedure* procedure, GimpRunMode mode, GimpImage* image
                                "with Image > Mode > RGB (or Grayscale).");
         }
     }
-    if (mode == GIMP_RUN_INTERACTIVE && !RunDialog(procedure, config, title)) {
+    // The preview shows the first selected drawable.
+    if (mode == GIMP_RUN_INTERACTIVE &&
+        !RunFilterDialog(module, procedure, config, title, drawables.front())) {
         return gimp_procedure_new_return_values(procedure, GIMP_PDB_CANCEL, nullptr);
     }
 
@@ -149,6 +131,16 @@ GimpValueArray* Run(GimpProcedure* procedure, GimpRunMode mode, GimpImage* image
 }
 
 }  // namespace
+
+FilterSettings ConfigValues(GimpProcedureConfig* config) {
+    FilterSettings values = {};
+    for (const Argument& argument : kArguments) {
+        gint value = 0;
+        g_object_get(config, argument.name, &value, nullptr);
+        values.*argument.field = value;
+    }
+    return values;
+}
 
 // The plug-in's GObject type, as libgimp 3 wants it: a GimpPlugIn subclass naming its procedure
 // and making it on request.

@@ -87,6 +87,16 @@ root=$cache/root-$key
 
 prepare() {
     [ -f "$root/.button-root" ] && return
+    # One maker at a time: a second waits, then finds the root made.
+    mkdir -p "$cache"
+    (
+        flock 9
+        [ -f "$root/.button-root" ] || unpack
+    ) 9>"$cache/lock"
+}
+
+unpack() {  # the root from its tarball, the tarball made first when missing
+    rm -f "$cache"/part-*.tar.zst
     [ -f "$tarball" ] || make_tarball
     local start=$SECONDS
     rm -rf "$root" "$root.part"

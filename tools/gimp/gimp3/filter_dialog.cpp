@@ -1,16 +1,19 @@
-// filter_dialog.cpp: the GIMP 3 dialog, the procedure's arguments and a live preview of the
-// drawable.
+// filter_dialog.cpp: the GIMP 3 dialog, the procedure's arguments and a live, zoomable preview
+// of the drawable.
 //
 // GimpProcedureDialog builds the fields from the declared arguments and keeps them in the
-// procedure's config; a drawable preview above them shows the filter's area at its own scale.
-// Each time the preview needs drawing (a value changed in the config, or the preview was scrolled
-// or resized), the visible pixels within the filter's area are read here on the main loop and
-// handed to the preview queue, which runs the module for the whole area's size on a worker thread
-// with the config's values in a private settings folder; a timer collects the result and draws
-// it, with the pixels around the area as they are, if it still matches what is on screen.
+// procedure's config; GIMP's zoom preview above them shows the filter's area (the selection's
+// bounds), fitted to the preview at its first zoom and enlarged from there. Each time the preview
+// needs drawing (a value changed in the config, or the preview was zoomed or scrolled), the part
+// of the area on screen is read here at full size on the main loop and handed to the preview
+// queue, which runs the module for the whole area's size on a worker thread with the config's
+// values in a private settings folder. A timer collects the result and, if it still matches what
+// is on screen, draws it scaled to the preview and mixed into the picture by the selection, as
+// GIMP's merge of the real run's result is.
 #include <libgimp/gimpui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "gimp3_plugin.h"
@@ -20,10 +23,6 @@
 namespace {
 
 constexpr guint kCollectMilliseconds = 15;
-// The preview's largest size on opening: room for a small picture whole, and for enough of a large
-// one to judge the bevel's bands.
-constexpr int kPreviewWidth = 480;
-constexpr int kPreviewHeight = 360;
 
 struct Dialog {
     FilterArea area;
@@ -38,68 +37,88 @@ struct Dialog {
     guint collector;  // the timer that collects renders, 0 while none is pending
 };
 
-// What the preview shows now, in the drawable's coordinates, and the part of it within the
-// filter area (empty when none is). With a selection GIMP's preview shows a margin around the
-// selection's bounds, which OK leaves as it is.
+// What the preview shows now: the part of the area on screen, in the drawable's coordinates, and
+// the scale from it to the preview's pixels (the preview's size and its position, in preview
+// pixels, within the whole area at that scale).
 struct ShownPart {
-    GeglRectangle visible;
-    GeglRectangle inArea;
+    GeglRectangle source;
+    double scale;
+    int width;
+    int height;
+    int left;
+    int top;
 };
 ShownPart Shown(const Dialog& dialog) {
     ShownPart shown = {};
-    gimp_preview_get_position(dialog.preview, &shown.visible.x, &shown.visible.y);
-    gimp_preview_get_size(dialog.preview, &shown.visible.width, &shown.visible.height);
-    GeglRectangle area = {dialog.area.x, dialog.area.y, dialog.area.width, dialog.area.height};
-    if (!gegl_rectangle_intersect(&shown.inArea, &shown.visible, &area)) shown.inArea = {};
+    gimp_preview_get_size(dialog.preview, &shown.width, &shown.height);
+    gimp_preview_get_offsets(dialog.preview, &shown.left, &shown.top);
+    double zoom = gimp_zoom_preview_get_factor(GIMP_ZOOM_PREVIEW(dialog.preview));
+    if (shown.width <= 0 || shown.height <= 0 || dialog.area.width <= 0) return shown;
+    // At zoom 1 the area's width fills the preview's; its height follows at the same scale.
+    shown.scale = double(shown.width) * zoom / double(dialog.area.width);
+    int x0 = int(std::floor(shown.left / shown.scale));
+    int y0 = int(std::floor(shown.top / shown.scale));
+    int x1 = int(std::ceil((shown.left + shown.width) / shown.scale));
+    int y1 = int(std::ceil((shown.top + shown.height) / shown.scale));
+    x0 = std::clamp(x0, 0, dialog.area.width);
+    y0 = std::clamp(y0, 0, dialog.area.height);
+    x1 = std::clamp(x1, x0, dialog.area.width);
+    y1 = std::clamp(y1, y0, dialog.area.height);
+    shown.source = {dialog.area.x + x0, dialog.area.y + y0, x1 - x0, y1 - y0};
     return shown;
 }
 
 bool StillShown(const Dialog& dialog, const PreviewJob& job, ShownPart* shown) {
     *shown = Shown(dialog);
     FilterSettings v = ConfigValues(dialog.config);
-    return job.left == shown->inArea.x - dialog.area.x &&
-           job.top == shown->inArea.y - dialog.area.y && job.width == shown->inArea.width &&
-           job.height == shown->inArea.height && job.settings.frameWidth == v.frameWidth &&
+    return job.left == shown->source.x - dialog.area.x &&
+           job.top == shown->source.y - dialog.area.y && job.width == shown->source.width &&
+           job.height == shown->source.height && job.settings.frameWidth == v.frameWidth &&
            job.settings.frameHeight == v.frameHeight && job.settings.tone == v.tone &&
            job.settings.blur == v.blur;
 }
 
-// The preview's pixels: the drawable's as they are, with the render over the part in the area
-// mixed in by the selection as GIMP's merge of the shadow buffer mixes the real run's. They are
-// drawn on the preview's area directly, as they already hold the selection's effect.
-void DrawRender(const Dialog& dialog, const PreviewJob& job, const ShownPart& shown) {
+// The preview's pixels of buffer (laid out in the drawable's coordinates, offset by dx, dy) at
+// the shown scale.
+std::vector<unsigned char> Scaled(GeglBuffer* buffer, const Babl* format, int channels,
+                                  const ShownPart& shown, const Dialog& dialog, int dx, int dy) {
+    std::vector<unsigned char> pixels(size_t(shown.width) * size_t(shown.height) *
+                                      size_t(channels));
+    GeglRectangle wanted = {int(std::lround((dialog.area.x + dx) * shown.scale)) + shown.left,
+                            int(std::lround((dialog.area.y + dy) * shown.scale)) + shown.top,
+                            shown.width, shown.height};
+    gegl_buffer_get(buffer, &wanted, shown.scale, format, pixels.data(), GEGL_AUTO_ROWSTRIDE,
+                    GEGL_ABYSS_CLAMP);
+    return pixels;
+}
+
+void DrawRender(const Dialog& dialog, PreviewJob* job, const ShownPart& shown) {
     int channels = dialog.served.channels;
-    size_t rowBytes = size_t(shown.visible.width) * size_t(channels);
-    std::vector<unsigned char> pixels(rowBytes * size_t(shown.visible.height));
-    gegl_buffer_get(dialog.source, &shown.visible, 1.0, dialog.served.format, pixels.data(),
-                    GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
-    std::vector<unsigned char> mask;
+    GeglBuffer* render = gegl_buffer_new(&shown.source, dialog.served.format);
+    gegl_buffer_set(render, &shown.source, 0, dialog.served.format, job->pixels.data(),
+                    GEGL_AUTO_ROWSTRIDE);
+    std::vector<unsigned char> pixels =
+        Scaled(render, dialog.served.format, channels, shown, dialog, 0, 0);
+    g_object_unref(render);
     if (dialog.mask != nullptr) {
-        mask.resize(size_t(job.width) * size_t(job.height));
-        GeglRectangle inImage = {shown.inArea.x + dialog.maskX, shown.inArea.y + dialog.maskY,
-                                 job.width, job.height};
-        gegl_buffer_get(dialog.mask, &inImage, 1.0, babl_format("Y u8"), mask.data(),
-                        GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
-    }
-    size_t offset = size_t(shown.inArea.x - shown.visible.x) * size_t(channels);
-    for (int y = 0; y < job.height; ++y) {
-        unsigned char* row =
-            &pixels[size_t(shown.inArea.y - shown.visible.y + y) * rowBytes + offset];
-        const unsigned char* render = &job.pixels[size_t(y) * size_t(job.width) * size_t(channels)];
-        for (int x = 0; x < job.width; ++x) {
-            unsigned weight = mask.empty() ? 255 : mask[size_t(y) * size_t(job.width) + size_t(x)];
+        std::vector<unsigned char> original =
+            Scaled(dialog.source, dialog.served.format, channels, shown, dialog, 0, 0);
+        std::vector<unsigned char> mask =
+            Scaled(dialog.mask, babl_format("Y u8"), 1, shown, dialog, dialog.maskX, dialog.maskY);
+        for (size_t p = 0; p < mask.size(); ++p) {
+            unsigned weight = mask[p];
             for (int c = 0; c < channels; ++c) {
-                size_t i = size_t(x) * size_t(channels) + size_t(c);
-                row[i] = static_cast<unsigned char>(
-                    (row[i] * (255 - weight) + render[i] * weight + 127) / 255);
+                size_t i = p * size_t(channels) + size_t(c);
+                pixels[i] = static_cast<unsigned char>(
+                    (original[i] * (255 - weight) + pixels[i] * weight + 127) / 255);
             }
         }
     }
     static const GimpImageType kTypes[] = {GIMP_GRAY_IMAGE, GIMP_GRAY_IMAGE, GIMP_GRAYA_IMAGE,
                                            GIMP_RGB_IMAGE, GIMP_RGBA_IMAGE};
     gimp_preview_area_draw(GIMP_PREVIEW_AREA(gimp_preview_get_area(dialog.preview)), 0, 0,
-                           shown.visible.width, shown.visible.height, kTypes[channels],
-                           pixels.data(), int(rowBytes));
+                           shown.width, shown.height, kTypes[channels], pixels.data(),
+                           shown.width * channels);
 }
 
 gboolean CollectRenders(gpointer data) {
@@ -110,7 +129,7 @@ gboolean CollectRenders(gpointer data) {
         if (!job->error.empty()) {
             g_printerr("button-gimp3: preview: %s\n", job->error.c_str());
         } else if (StillShown(*dialog, *job, &shown)) {
-            DrawRender(*dialog, *job, shown);
+            DrawRender(*dialog, job.get(), shown);
         }
     }
     if (PreviewsPending(dialog->queue)) return G_SOURCE_CONTINUE;
@@ -122,20 +141,20 @@ void RequestRender(GimpPreview* /*preview*/, gpointer data) {
     auto* dialog = static_cast<Dialog*>(data);
     if (dialog->queue.scratchFolder.empty()) return;  // no private folder: no preview
     ShownPart shown = Shown(*dialog);
-    if (shown.inArea.width <= 0 || shown.inArea.height <= 0) return;  // nothing OK would change
+    if (shown.source.width <= 0 || shown.source.height <= 0) return;
     auto job = std::make_unique<PreviewJob>();
     job->areaWidth = dialog->area.width;
     job->areaHeight = dialog->area.height;
-    job->left = shown.inArea.x - dialog->area.x;
-    job->top = shown.inArea.y - dialog->area.y;
-    job->width = shown.inArea.width;
-    job->height = shown.inArea.height;
+    job->left = shown.source.x - dialog->area.x;
+    job->top = shown.source.y - dialog->area.y;
+    job->width = shown.source.width;
+    job->height = shown.source.height;
     job->channels = dialog->served.channels;
     job->settings = ConfigValues(dialog->config);
     // Values outside the bounds never reach the module; the config keeps within them anyway.
     if (!FirstOutOfBounds(job->settings).empty()) return;
     job->pixels.resize(size_t(job->width) * size_t(job->height) * size_t(job->channels));
-    gegl_buffer_get(dialog->source, &shown.inArea, 1.0, dialog->served.format, job->pixels.data(),
+    gegl_buffer_get(dialog->source, &shown.source, 1.0, dialog->served.format, job->pixels.data(),
                     GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
     QueuePreview(&dialog->queue, std::move(job));
     if (dialog->collector == 0) {
@@ -171,7 +190,7 @@ bool RunFilterDialog(const FilterModule& module, GimpProcedure* procedure,
 
     gimp_ui_init("button-gimp3");
     GtkWidget* window = gimp_procedure_dialog_new(procedure, config, title.c_str());
-    GtkWidget* preview = gimp_drawable_preview_new_from_drawable(drawable);
+    GtkWidget* preview = gimp_zoom_preview_new_from_drawable(drawable);
     dialog.preview = GIMP_PREVIEW(preview);
     gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(window))), preview, TRUE,
                        TRUE, 0);
@@ -179,9 +198,6 @@ bool RunFilterDialog(const FilterModule& module, GimpProcedure* procedure,
     g_signal_connect(preview, "invalidated", G_CALLBACK(RequestRender), &dialog);
     gulong watch = g_signal_connect(config, "notify", G_CALLBACK(ValuesChanged), preview);
     gimp_procedure_dialog_fill(GIMP_PROCEDURE_DIALOG(window), nullptr);
-    gtk_widget_set_size_request(gimp_preview_get_area(dialog.preview),
-                                std::min(dialog.area.width, kPreviewWidth),
-                                std::min(dialog.area.height, kPreviewHeight));
 
     bool ok = gimp_procedure_dialog_run(GIMP_PROCEDURE_DIALOG(window));
 

@@ -92,10 +92,10 @@ bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* erro
     return true;
 }
 
-bool WriteFile(const Image& image, const Job& job, int quality) {
+bool WriteFile(const Image& image, const Job& job, int quality, bool replace) {
     std::string error;
     SafeOutput output;
-    if (!OpenSafeOutput(job.output, &output, &error)) {
+    if (!OpenSafeOutput(job.output, replace, &output, &error)) {
         ReportError(error);
         return false;
     }
@@ -148,8 +148,9 @@ bool WriteStandardOutput(const Image& image, OutputFormat format, int quality) {
 bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::string& folder,
               const Job& job, Progress* progress) {
     bool toOutput = IsStandardStream(job.output);
-    if (!toOutput && !line.force && PathExists(job.output)) {
-        ReportError(job.output + ": exists; pass --force to replace it");
+    std::string problem = toOutput ? "" : OutputProblem(job.output, line.force);
+    if (!problem.empty()) {
+        ReportError(problem);
         return false;
     }
     // A picture the module cannot take is refused before its pixels are decoded into memory.
@@ -179,7 +180,7 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
         (image.channels == 2 || image.channels == 4) && !FormatHoldsAlpha(job.format);
     ShowStep(progress, ProgressStep::kWrite);
     bool written = toOutput ? WriteStandardOutput(image, job.format, line.quality)
-                            : WriteFile(image, job, line.quality);
+                            : WriteFile(image, job, line.quality, line.force);
     FreeImage(&image);
     if (!written) return false;
     if (alphaDropped && !line.quiet) {

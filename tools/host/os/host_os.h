@@ -31,8 +31,17 @@ FILE* BinaryStandardOutput();
 int CreateNewFile(const std::string& path);
 FILE* OpenFileStream(int descriptor);
 void CloseDescriptor(int descriptor);
-// Moves from over to, replacing a file there; false with an errno value in *cause.
-bool RenameOver(const std::string& from, const std::string& to, int* cause);
+// What an output path names now, following symbolic links. kSpecial is a FIFO, a device or a
+// socket (*what says which: "a FIFO"); kLinkLoop a chain of symbolic links that never ends. A
+// dangling link is kMissing: the new file is made where it points.
+enum class OutputKind { kMissing, kRegular, kFolder, kSpecial, kLinkLoop };
+OutputKind KindOfOutput(const std::string& path, std::string* what);
+// Makes the file's written bytes durable (fsync); false with an errno value in *cause.
+bool FlushToDisk(FILE* file, int* cause);
+// Moves from to to in one step. replace: a file already at to is replaced. Otherwise a file
+// there, even one that appeared a moment ago, is never touched: false with EEXIST in *cause.
+// Other failures give their errno value in *cause.
+bool MoveIntoPlace(const std::string& from, const std::string& to, bool replace, int* cause);
 // Removes a file; only calls that may be made in a signal handler.
 void RemoveFileNow(const char* path);
 // The file an output path stands for: a symbolic link is followed, link by link, to the file it

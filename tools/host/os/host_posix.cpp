@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include "hostkit/file_paths.h"
 #include "os/host_os.h"
@@ -54,10 +55,52 @@ void CloseDescriptor(int descriptor) {
     close(descriptor);
 }
 
-bool RenameOver(const std::string& from, const std::string& to, int* cause) {
-    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
-    *cause = errno;
-    return false;
+OutputKind KindOfOutput(const std::string& path, std::string* what) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        if (errno == ELOOP) return OutputKind::kLinkLoop;
+        return OutputKind::kMissing;
+    }
+    if (S_ISREG(info.st_mode)) return OutputKind::kRegular;
+    if (S_ISDIR(info.st_mode)) return OutputKind::kFolder;
+    if (S_ISFIFO(info.st_mode)) {
+        *what = "a FIFO";
+    } else if (S_ISSOCK(info.st_mode)) {
+        *what = "a socket";
+    } else {
+        *what = "a device";
+    }
+    return OutputKind::kSpecial;
+}
+
+bool FlushToDisk(FILE* file, int* cause) {
+    if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
+        *cause = errno;
+        return false;
+    }
+    return true;
+}
+
+bool MoveIntoPlace(const std::string& from, const std::string& to, bool replace, int* cause) {
+    if (replace) {
+        if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+        *cause = errno;
+        return false;
+    }
+    // The kernel checks and moves in one step, so a file made at to after any earlier check stays.
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) {
+        *cause = errno;
+        return false;
+    }
+    // A file system without the flag: a hard link is made only where no name is, then the
+    // temporary name goes.
+    if (link(from.c_str(), to.c_str()) != 0) {
+        *cause = errno;
+        return false;
+    }
+    unlink(from.c_str());
+    return true;
 }
 
 void RemoveFileNow(const char* path) {

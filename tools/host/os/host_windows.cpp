@@ -58,10 +58,32 @@ void CloseDescriptor(int descriptor) {
     _close(descriptor);
 }
 
-bool RenameOver(const std::string& from, const std::string& to, int* cause) {
-    // The C library's rename refuses to replace an existing file on Windows.
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
-    *cause = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+OutputKind KindOfOutput(const std::string& path, std::string*) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return OutputKind::kMissing;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return OutputKind::kFolder;
+    return OutputKind::kRegular;
+}
+
+bool FlushToDisk(FILE* file, int* cause) {
+    if (std::fflush(file) != 0 || _commit(_fileno(file)) != 0) {
+        *cause = errno;
+        return false;
+    }
+    return true;
+}
+
+bool MoveIntoPlace(const std::string& from, const std::string& to, bool replace, int* cause) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails where a file already is, in one step.
+    if (MoveFileExA(from.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0) {
+        return true;
+    }
+    DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) {
+        *cause = EEXIST;
+    } else {
+        *cause = code == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    }
     return false;
 }
 

@@ -166,4 +166,35 @@ INSTANTIATE_TEST_SUITE_P(
                     SpecialCase{"regular_link", "exists; pass --force to replace it", true}),
     [](const testing::TestParamInfo<SpecialCase>& info) { return std::string(info.param.name); });
 
+// Standard output closed (">&-") or full (/dev/full): the picture and the settings listing both
+// fail with exit 1 and say so once; nothing else takes descriptor 1 meanwhile.
+TEST(OutputGuardTest, AClosedOrFullStandardOutputIsAnError) {
+    TempFolder temp;
+    WritePicture(temp.path() + "in.ppm", MakePicture(6, 5, 3), FileKind::kPpm);
+    struct Case {
+        const char* redirect;
+        const char* message;
+    };
+    for (const Case& c : {Case{">&-", "standard output: cannot write: it is closed"},
+                          Case{">/dev/full", "standard output: cannot write: No space left"}}) {
+        for (std::vector<std::string> command :
+             {std::vector<std::string>{"apply", temp.path() + "in.ppm", "-o", "-", "--format",
+                                       "png", "--module", FakeModule()},
+              std::vector<std::string>{"settings"}}) {
+            HostRun run;
+            run.program = "sh";
+            run.args = {"-c", std::string("exec \"$0\" \"$@\" ") + c.redirect,
+                        BinFolder() + "button-host"};
+            run.args.insert(run.args.end(), command.begin(), command.end());
+            run.args.insert(run.args.end(), {"--settings", temp.path()});
+            HostResult result = RunHost(run);
+            EXPECT_EQ(result.exitCode, 1) << c.redirect << " " << command[0] << result.err;
+            size_t at = result.err.find(c.message);
+            EXPECT_NE(at, std::string::npos) << c.redirect << " " << command[0] << result.err;
+            EXPECT_EQ(result.err.find(c.message, at + 1), std::string::npos) << result.err;
+        }
+    }
+    EXPECT_EQ(Names(temp.path()), (std::vector<std::string>{"fake-folder.txt", "in.ppm"}));
+}
+
 }  // namespace

@@ -117,6 +117,7 @@ bool WriteStandardOutput(const Image& image, OutputFormat format, int quality) {
     std::string error;
     FILE* spool = std::tmpfile();
     FILE* out = BinaryStandardOutput();
+    int cause = 0;  // the first write's failure, before other calls change errno
     if (spool == nullptr) {
         if (!WriteImage(image, format, quality, out, &error)) {
             ReportError("standard output: " + error);
@@ -129,7 +130,10 @@ bool WriteStandardOutput(const Image& image, OutputFormat format, int quality) {
             char buffer[1 << 16];
             size_t count;
             while ((count = std::fread(buffer, 1, sizeof buffer, spool)) > 0) {
-                if (std::fwrite(buffer, 1, count, out) != count) break;
+                if (std::fwrite(buffer, 1, count, out) != count) {
+                    cause = errno;
+                    break;
+                }
             }
         }
         std::fclose(spool);
@@ -139,7 +143,8 @@ bool WriteStandardOutput(const Image& image, OutputFormat format, int quality) {
         }
     }
     if (std::fflush(out) != 0 || std::ferror(out)) {
-        ReportError("standard output: cannot write: " + ErrorText(errno));
+        if (cause == 0) cause = errno;
+        ReportError("standard output: cannot write: " + StandardStreamError(cause));
         return false;
     }
     return true;

@@ -20,6 +20,11 @@ void IgnoreBrokenPipes();
 bool StandardErrorIsTerminal();
 int TerminalColumns();
 
+// At the start: a standard descriptor (0, 1, 2) that was closed gets /dev/null opened the wrong way
+// round in its place (read-only for output, write-only for input), so that no file opened later
+// (a spool, an output) can take its number and every use of it fails as on a closed stream.
+void HoldClosedStandardDescriptors();
+
 // The standard streams switched to binary, for picture bytes (a no-op where text and binary are
 // the same).
 FILE* BinaryStandardInput();

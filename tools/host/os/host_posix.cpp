@@ -25,6 +25,17 @@ void IgnoreBrokenPipes() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+void HoldClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int held = open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+        if (held >= 0 && held != fd) {
+            dup2(held, fd);
+            close(held);
+        }
+    }
+}
+
 bool StandardErrorIsTerminal() {
     return isatty(2) != 0;
 }

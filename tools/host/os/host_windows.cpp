@@ -22,6 +22,17 @@ int ProcessorCount() {
 
 void IgnoreBrokenPipes() {}
 
+void HoldClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (_get_osfhandle(fd) != -1 && _get_osfhandle(fd) != -2) continue;
+        int held = _open("NUL", fd == 0 ? _O_WRONLY : _O_RDONLY);
+        if (held >= 0 && held != fd) {
+            _dup2(held, fd);
+            _close(held);
+        }
+    }
+}
+
 bool StandardErrorIsTerminal() {
     return _isatty(2) != 0;
 }

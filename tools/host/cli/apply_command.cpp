@@ -215,6 +215,13 @@ int RunApplyCommand(const CommandLine& line) {
     if (!PlanJobs(line, &jobs, &error)) return ReportUsage(error);
     std::string folder;
     if (!ResolveSettingsFolder(line.settingsDir, &folder, &error)) return ReportUsage(error);
+    // The module would take an unreadable file as no file and run with the defaults, which are
+    // not what the user saved.
+    SettingsFileRead read = InspectSettingsFile(folder);
+    if (read.state == SettingsFileState::kUnreadable) {
+        ReportError(read.error + "; the filter would run with the defaults instead");
+        return kExitFailed;
+    }
     // Other hosts may have written the file, so the module runs with it as it is unless told not
     // to; either way the user hears about it (once: a batch's workers leave it to their parent).
     std::string odd = line.worker ? "" : OddSettingsText(folder);

@@ -48,8 +48,13 @@ int RunOptionsCommand(const CommandLine& line) {
     // A console program has no window of its own to own the dialog.
     ShowFilterOptions(module, nullptr, folder);
     UnloadFilterModule(&module);
-    bool found = false;
-    FilterSettings values = ReadSettingsFile(folder, &found);
+    SettingsFileRead read = InspectSettingsFile(folder);
+    if (read.state == SettingsFileState::kUnreadable) {
+        ReportError(read.error);
+        return kExitFailed;
+    }
+    FilterSettings values = read.values;
+    bool found = read.state != SettingsFileState::kMissing;
     std::printf("folder %s%s\n", folder.c_str(), found ? "" : " (no settings file: defaults)");
     for (int i = 0; i < 4; ++i) {
         std::printf("%s %d\n", kSettingBounds[i].name, static_cast<int>(SettingValue(values, i)));

@@ -6,7 +6,6 @@
 // worker plans from the same command line, and prints what comes back.
 //
 // A worker answers each index with its messages, "m TEXT", then "r INDEX 0|1".
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +31,7 @@ struct WorkerState {
 
 extern "C" void StopWorkersAndDie(int signal) {
     StopRegisteredWorkers();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    EndBySignal(signal);
 }
 
 // Takes the complete lines the worker sent; false when a line makes no sense.
@@ -176,9 +174,8 @@ void FinishBatch(Batch* batch) {
 
 int RunParallelBatch(const CommandLine& line, const std::vector<Job>& jobs, int count,
                      Progress* progress) {
-    std::signal(SIGINT, StopWorkersAndDie);
-    std::signal(SIGTERM, StopWorkersAndDie);
     IgnoreBrokenPipes();  // a worker that died is seen at its pipe, not by a signal
+    CatchEndingSignals(StopWorkersAndDie);
     Batch batch;
     batch.jobs = &jobs;
     batch.progress = progress;
@@ -196,8 +193,7 @@ int RunParallelBatch(const CommandLine& line, const std::vector<Job>& jobs, int 
     } else {
         batch.failed = static_cast<int>(jobs.size());
     }
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    ReleaseEndingSignals();
     return batch.failed;
 }
 

@@ -16,16 +16,14 @@ char g_pendingTemp[4096];
 
 extern "C" void RemovePendingTemp(int signal) {
     if (g_pendingTemp[0] != 0) RemoveFileNow(g_pendingTemp);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    EndBySignal(signal);
 }
 
 void WatchInterrupts() {
     static bool watching = false;
     if (watching) return;
     watching = true;
-    std::signal(SIGINT, RemovePendingTemp);
-    std::signal(SIGTERM, RemovePendingTemp);
+    CatchEndingSignals(RemovePendingTemp);
 }
 
 void RemoveFile(const std::string& path) {

@@ -16,6 +16,17 @@ int ProcessorCount();
 // no such signal).
 void IgnoreBrokenPipes();
 
+// Sets handler for every signal that ends the program and that a program can catch: interrupt,
+// termination, hang-up, a broken pipe and an exceeded file size limit natively (SIGINT, SIGTERM,
+// SIGHUP, SIGPIPE, SIGXFSZ), interrupt, termination and Ctrl-Break on Windows. A signal the
+// program was started with ignored (nohup, a pipe's writer that wants errors) stays ignored.
+void CatchEndingSignals(void (*handler)(int));
+// Puts the signals back to what they were before CatchEndingSignals.
+void ReleaseEndingSignals();
+// In a handler: the signal's default action, then the signal again, so that the program ends as
+// that signal would have ended it.
+void EndBySignal(int signal);
+
 // Whether standard error is a terminal, and its width in columns (0 when it cannot be told).
 bool StandardErrorIsTerminal();
 int TerminalColumns();

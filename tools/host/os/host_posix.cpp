@@ -25,6 +25,53 @@ void IgnoreBrokenPipes() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+namespace {
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+struct sigaction g_before[sizeof kEndingSignals / sizeof kEndingSignals[0]];
+bool g_caught = false;
+
+}  // namespace
+
+void CatchEndingSignals(void (*handler)(int)) {
+    int i = 0;
+    for (int signal : kEndingSignals) {
+        struct sigaction before;
+        sigaction(signal, nullptr, &before);
+        if (!g_caught) g_before[i] = before;
+        ++i;
+        if (before.sa_handler == SIG_IGN) continue;
+        struct sigaction action = {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        // One cleanup at a time: the others wait until it has ended the program.
+        for (int other : kEndingSignals)
+            sigaddset(&action.sa_mask, other);
+        sigaction(signal, &action, nullptr);
+    }
+    g_caught = true;
+}
+
+void ReleaseEndingSignals() {
+    if (!g_caught) return;
+    int i = 0;
+    for (int signal : kEndingSignals)
+        sigaction(signal, &g_before[i++], nullptr);
+    g_caught = false;
+}
+
+void EndBySignal(int signal) {
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, signal);
+    sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+    raise(signal);
+}
+
 void HoldClosedStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "os/host_os.h"
 
@@ -21,6 +22,38 @@ int ProcessorCount() {
 }
 
 void IgnoreBrokenPipes() {}
+
+namespace {
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGBREAK};
+void (*g_before[3])(int);
+bool g_caught = false;
+
+}  // namespace
+
+void CatchEndingSignals(void (*handler)(int)) {
+    int i = 0;
+    for (int signal : kEndingSignals) {
+        void (*before)(int) = std::signal(signal, handler);
+        if (!g_caught) g_before[i] = before;
+        if (before == SIG_IGN) std::signal(signal, SIG_IGN);
+        ++i;
+    }
+    g_caught = true;
+}
+
+void ReleaseEndingSignals() {
+    if (!g_caught) return;
+    int i = 0;
+    for (int signal : kEndingSignals)
+        std::signal(signal, g_before[i++]);
+    g_caught = false;
+}
+
+void EndBySignal(int signal) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
 
 void HoldClosedStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {

@@ -11,6 +11,10 @@
 #include "os/os_settings.h"
 #include "settings_store.h"
 
+std::string UserSettingsFolderHint() {
+    return "%APPDATA%\\Button\\";
+}
+
 std::string UserSettingsFolder(std::string* why) {
     const char* appData = std::getenv("APPDATA");
     if (appData != nullptr && appData[0] != 0) {

@@ -17,6 +17,7 @@
 #include "image_run.h"
 #include "image_write.h"
 #include "output_format.h"
+#include "picture_limits.h"
 #include "progress.h"
 #include "safe_output.h"
 #include "settings_folder.h"
@@ -161,11 +162,21 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
     // A picture the module cannot take is refused before its pixels are decoded into memory.
     // It may yet be turned upright, so it is refused here only if it fits neither way up.
     int width = 0, height = 0;
-    if (ReadImageSize(job.input, &width, &height) && !FitsModule(width, height) &&
-        !FitsModule(height, width)) {
-        ReportError(StreamName(job.input) + ": too large for the filter (" + std::to_string(width) +
-                    " x " + std::to_string(height) + " pixels)");
-        return false;
+    if (ReadImageSize(job.input, &width, &height)) {
+        std::string refusal;
+        if (!FitsModule(width, height) && !FitsModule(height, width)) {
+            refusal = "too large for the filter (" + std::to_string(width) + " x " +
+                      std::to_string(height) + " pixels)";
+        }
+        if (refusal.empty()) refusal = PixelLimitProblem(width, height);
+        if (refusal.empty()) {
+            refusal = MemoryProblem(width, height, static_cast<std::int64_t>(InputBytes(job.input)),
+                                    job.format.format);
+        }
+        if (!refusal.empty()) {
+            ReportError(StreamName(job.input) + ": " + refusal);
+            return false;
+        }
     }
     std::string error;
     Image image;
@@ -213,6 +224,7 @@ int RunApplyCommand(const CommandLine& line) {
     std::vector<Job> jobs;
     std::string error;
     if (!PlanJobs(line, &jobs, &error)) return ReportUsage(error);
+    SetPictureLimits(line.limits);
     std::string folder;
     if (!ResolveSettingsFolder(line.settingsDir, &folder, &error)) return ReportUsage(error);
     // The module would take an unreadable file as no file and run with the defaults, which are

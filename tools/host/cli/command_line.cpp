@@ -26,6 +26,8 @@ enum Option {
     kKeepOrientation,
     kStrictSettings,
     kJobs,
+    kMaxPixels,
+    kMaxMemory,
     kWorker,
     kWidthOption,
     kHeightOption,
@@ -74,6 +76,14 @@ const OptionEntry kOptions[] = {
     {"jobs", 'j', "N", kOnApply, kJobs, true,
      "bevel N files at once, each in a process of its own (default:\n"
      "one per processor; -j 1 one after the other in this one)"},
+    {"max-pixels", 0, "N", kOnApply, kMaxPixels, true,
+     "refuse pictures of more than N pixels (default 256M, 16384 x\n"
+     "16384; K, M, G multiply by 2^10, 2^20, 2^30; 0: only the filter's\n"
+     "own bound)"},
+    {"max-memory", 0, "N", kOnApply, kMaxMemory, true,
+     "refuse a picture whose decode, filter and encode would take more\n"
+     "than N bytes, and start no more workers than fit (default: the\n"
+     "memory available; 0: no limit)"},
     {"strict-settings", 0, nullptr, kOnApply, kStrictSettings, true,
      "refuse (exit 2) a settings file the options dialog\n"
      "could not have written, instead of warning and running"},
@@ -193,6 +203,17 @@ bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine*
             return BoundedValue("jobs", value, 1, kMostJobs, &line->jobs, error);
         case kQuality:
             return BoundedValue("quality", value, 1, 100, &line->quality, error);
+        case kMaxPixels:
+        case kMaxMemory: {
+            std::int64_t* count =
+                entry.option == kMaxPixels ? &line->limits.maxPixels : &line->limits.maxMemory;
+            if (ParseCount(value, count)) return true;
+            *error = std::string("--") + entry.longName +
+                     " takes a whole number (with K, M or G "
+                     "after it for 2^10, 2^20, 2^30), not '" +
+                     value + "'";
+            return false;
+        }
         case kHelpOption:
             line->command = Command::kHelp;
             break;

@@ -7,6 +7,7 @@
 // any chunk, a datastream that stops short, data after the image.
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -107,6 +108,28 @@ void TakeMetadata(png_structp png, png_infop info, Metadata* meta) {
     }
 }
 
+// Before the last row is read, what is left of the image data is that row's own (at most its
+// bytes and the stored blocks' framing, about 1 in 13000) and the end of the zlib stream. More is
+// data no row needs, which libpng would inflate to nothing as it finishes the last row (4 MB of
+// it inflated to 4 GiB and took 13 s); it is refused at once instead.
+constexpr std::size_t kMostDataAfterRows = 64 << 10;
+
+// The IDAT bytes in the file from at on, walking the chunks from the signature.
+std::size_t ImageDataAfter(const unsigned char* data, std::size_t size, std::size_t at) {
+    std::size_t left = 0, chunk = 8;
+    while (chunk + 12 <= size) {
+        std::size_t length = std::size_t(data[chunk]) << 24 | std::size_t(data[chunk + 1]) << 16 |
+                             std::size_t(data[chunk + 2]) << 8 | data[chunk + 3];
+        std::size_t start = chunk + 8, end = start + std::min(length, size - start);
+        if (std::memcmp(data + chunk + 4, "IDAT", 4) == 0 && end > at) {
+            left += end - std::max(start, at);
+        }
+        if (length > size - start) break;
+        chunk = start + length + 4;
+    }
+    return left;
+}
+
 struct DecodeProgress {
     int pass;
     int passes;
@@ -115,8 +138,8 @@ struct DecodeProgress {
 };
 
 // The part that calls libpng: no destructors between setjmp and the jumps.
-bool RunDecode(png_structp png, png_infop info, Image* image, DecodeProgress* progress,
-               std::string* fault) {
+bool RunDecode(png_structp png, png_infop info, const ReadState& state, Image* image,
+               DecodeProgress* progress, std::string* fault) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info);
@@ -134,8 +157,18 @@ bool RunDecode(png_structp png, png_infop info, Image* image, DecodeProgress* pr
         return false;
     }
     std::size_t rowSamples = std::size_t(width) * channels;
+    std::size_t lastRowMost = 2 * (png_get_rowbytes(png, info) + 1) + kMostDataAfterRows;
     for (progress->pass = 0; progress->pass < progress->passes; ++progress->pass) {
         for (png_uint_32 y = 0; y < height; ++y) {
+            if (progress->pass + 1 == progress->passes && y + 1 == height) {
+                std::size_t left = ImageDataAfter(state.data, state.size, state.at);
+                if (left > lastRowMost) {
+                    *fault = Damaged(kPngFormat, "image data goes on past its last row (" +
+                                                     std::to_string(left) +
+                                                     " bytes left before it); refused");
+                    return false;
+                }
+            }
             png_bytep row = wide ? reinterpret_cast<png_bytep>(&image->wide[y * rowSamples])
                                  : &image->pixels[y * rowSamples];
             png_read_row(png, row, nullptr);
@@ -177,7 +210,7 @@ bool DecodePng(const unsigned char* data, std::size_t size, Image* image, std::s
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     DecodeProgress progress = {0, 1, 0, false};
     std::string sizeFault;
-    bool done = RunDecode(png, info, image, &progress, &sizeFault);
+    bool done = RunDecode(png, info, state, image, &progress, &sizeFault);
     png_destroy_read_struct(&png, &info, nullptr);
     if (done) {
         if (!image->wide.empty()) {
@@ -306,6 +339,8 @@ bool EncodePng(const Image& image, const WriteOptions& /*options*/, FILE* file,
         return false;
     }
     png_set_write_fn(png, &state, WriteBytes, FlushNothing);
+    // Whatever size is read is written: libpng's own default stops at a million rows.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_benign_errors(png, 1);
     png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
     const Metadata& meta = image.metadata;

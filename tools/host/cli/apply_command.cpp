@@ -250,7 +250,12 @@ int RunApplyCommand(const CommandLine& line) {
     int failed = 0;
     Progress progress;
     if (!line.worker) StartProgress(&progress, line.quiet, line.inputs);
-    int workers = WorkerCount(line, jobs);
+    std::string heldBack;
+    int workers = WorkerCount(line, jobs, &heldBack);
+    if (!heldBack.empty()) {
+        progress.heldBack = heldBack;
+        if (!line.quiet && !progress.enabled) ReportError("note: " + heldBack);
+    }
     if (workers > 1) {
         failed = RunParallelBatch(line, jobs, workers, &progress);
     } else {

@@ -3,6 +3,7 @@
 // Everything that can be refused from the command line alone is refused before any file is
 // touched. Then each file is read, bevelled and written on its own: a file that fails is reported
 // by name and the others are still done.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -170,8 +171,10 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
         }
         if (refusal.empty()) refusal = PixelLimitProblem(width, height);
         if (refusal.empty()) {
-            refusal = MemoryProblem(width, height, static_cast<std::int64_t>(InputBytes(job.input)),
-                                    job.format.format);
+            // A file longer than its picture can need is refused by the read, unread.
+            std::int64_t bytes = std::min(static_cast<std::int64_t>(InputBytes(job.input)),
+                                          MostFileBytes(true, width, height));
+            refusal = MemoryProblem(width, height, bytes, job.format.format);
         }
         if (!refusal.empty()) {
             ReportError(StreamName(job.input) + ": " + refusal);

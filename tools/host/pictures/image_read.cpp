@@ -64,17 +64,6 @@ bool Decode(const PictureFormat* format, const Samples<unsigned char>& bytes, Im
     return false;
 }
 
-// The most bytes a file of the format may hold for a picture of width x height: every sample at
-// 16 bits in four channels with a tenth more for the format's own framing, and 64 MiB for what
-// travels with the picture (colour profiles, metadata, thumbnails). A size the header does not
-// give is bounded by the pixel limit instead; with no limit at all, nothing bounds it.
-std::int64_t MostFileBytes(bool sized, int width, int height) {
-    constexpr std::int64_t kBesides = std::int64_t(64) << 20;
-    std::int64_t pixels = sized ? std::int64_t(width) * height : CurrentPictureLimits().maxPixels;
-    if (pixels <= 0) return INT64_MAX;
-    return pixels * 8 + pixels * 8 / 10 + kBesides;
-}
-
 std::string TooManyBytes(std::int64_t most, bool sized, int width, int height) {
     std::string picture =
         sized ? "a " + std::to_string(width) + " x " + std::to_string(height) + " picture"

@@ -2,6 +2,7 @@
 #include "picture_limits.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 
 #include "os/host_os.h"
@@ -73,6 +74,13 @@ std::string MemoryProblem(int width, int height, std::int64_t fileBytes,
     return std::to_string(width) + " x " + std::to_string(height) + " pixels need about " +
            Mebibytes(need) + " MiB, more than the " + Mebibytes(budget) + " MiB of memory " +
            (g_limits.maxMemory >= 0 ? "allowed" : "available") + "; --max-memory N changes it";
+}
+
+std::int64_t MostFileBytes(bool sized, int width, int height) {
+    constexpr std::int64_t kBesides = std::int64_t(64) << 20;
+    std::int64_t pixels = sized ? std::int64_t(width) * height : g_limits.maxPixels;
+    if (pixels <= 0) return INT64_MAX;
+    return pixels * 8 + pixels * 8 / 10 + kBesides;
 }
 
 bool ParseCount(const std::string& text, std::int64_t* count) {

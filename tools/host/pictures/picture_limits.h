@@ -44,6 +44,13 @@ std::int64_t MemoryBudget();
 std::string MemoryProblem(int width, int height, std::int64_t fileBytes,
                           const PictureFormat* output);
 
+// The most bytes a file may hold for a picture of width x height (sized: the header gave them):
+// every sample at 16 bits in four channels with a tenth more for the format's framing, and 64 MiB
+// for what travels with the picture (colour profiles, metadata, thumbnails). A size the header
+// does not give is bounded by the pixel limit instead; with no limit at all, by nothing
+// (INT64_MAX). A longer file or standard input is refused unread.
+std::int64_t MostFileBytes(bool sized, int width, int height);
+
 // Parses a count with an optional binary suffix (K, M, G: 2^10, 2^20, 2^30), as --max-pixels and
 // --max-memory take them. false when the text is no such count or is too large.
 bool ParseCount(const std::string& text, std::int64_t* count);

@@ -89,6 +89,22 @@ Bytes Png(std::uint32_t width, std::uint32_t height, std::size_t extra = 0) {
     return png;
 }
 
+// A small colour PNG with one zTXt chunk whose text is `inflated` bytes of 'a'.
+Bytes PngWithText(std::size_t inflated) {
+    Bytes png = Png(8, 8);
+    Bytes text(inflated, 'a');
+    uLongf packed = compressBound(static_cast<uLong>(text.size()));
+    Bytes body = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    std::size_t at = body.size();
+    body.resize(at + packed);
+    compress2(body.data() + at, &packed, text.data(), static_cast<uLong>(text.size()), 9);
+    body.resize(at + packed);
+    Bytes chunk;
+    PngChunk(&chunk, "zTXt", body);
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // after the signature and IHDR
+    return png;
+}
+
 // A GIF whose logical screen is width x height and whose one frame is 1 x 1.
 Bytes Gif(unsigned width, unsigned height) {
     Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
@@ -305,6 +321,37 @@ TEST(PictureLimitTest, MaxPixelsMovesTheLimit) {
                               "--max-pixels", "lots", "--settings", temp.path()});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("--max-pixels takes a whole number"), std::string::npos) << bad.err;
+}
+
+// A text chunk that inflates past 8000000 bytes is left out with a note and the picture is
+// done; one within it goes out compressed as it came, not as megabytes of plain text.
+TEST(PictureLimitTest, TextChunksPastTheLimitAreDroppedAndOthersStayCompressed) {
+    TempFolder temp;
+    struct Case {
+        std::size_t inflated;
+        bool kept;
+    };
+    for (const Case& c : {Case{std::size_t(9) << 20, false}, Case{std::size_t(7) << 20, true}}) {
+        std::string input = temp.path() + "in.png", output = temp.path() + "out.png";
+        WriteFileBytes(input, PngWithText(c.inflated));
+        fs::remove(output);
+        HostRun run;
+        run.args = {"apply",      input,       "-o",       output,
+                    "--settings", temp.path(), "--module", FakeModule()};
+        if (!kSanitized) run.addressSpace = kAddressSpace;
+        HostResult result = RunHost(run);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err.find("note: " + input + ": a zTXt text chunk was left out") !=
+                      std::string::npos,
+                  !c.kept)
+            << result.err;
+        Bytes written = ReadFileBytes(output);
+        std::string text(written.begin(), written.end());
+        EXPECT_EQ(text.find("zTXtComment") != std::string::npos, c.kept) << c.inflated;
+        EXPECT_LT(written.size(), 64u << 10) << c.inflated;
+        Picture picture;
+        EXPECT_TRUE(ReadPicture(output, &picture));
+    }
 }
 
 // A batch whose pictures do not all fit the memory budget at once runs fewer of them side by side

@@ -256,7 +256,7 @@ const HostileCase kCases[] = {
          input->resize(std::size_t(100) << 20, '\0');
          return std::string("-");
      },
-     {"--format", "png"},
+     {},
      "standard input: holds more bytes than a 10 x 10 picture needs"},
     {"AFolder",
      [](const std::string& f, std::string*) {

@@ -13,6 +13,7 @@ struct Job {
     std::string input;
     std::string output;
     OutputFormat format;
+    std::string note;  // said once the file is written ("written as PNG, ...")
 };
 
 // Reads, bevels and writes one file; false after reporting why it failed.

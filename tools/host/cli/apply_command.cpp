@@ -26,6 +26,22 @@
 
 namespace {
 
+// A batch's output for an input: its name, with --format's extension in place of its own when
+// given, else its own when this program writes it, else PNG's with a note for after the write
+// ("x.gif: written as PNG; GIF is read, not written").
+std::string BatchOutputName(const std::string& name, const std::string& format, std::string* note) {
+    std::size_t dot = name.rfind('.');
+    std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    if (!format.empty()) return stem + "." + format;
+    if (FormatOfPath(name).Known()) return name;
+    std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot + 1);
+    *note = "written as PNG, " +
+            (extension.empty() ? std::string("as its name has no extension of a format written")
+                               : "as ." + extension + " is no format written") +
+            " (--format EXT names another)";
+    return stem + ".png";
+}
+
 bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* error) {
     if (line.inputs.empty()) {
         *error = "apply needs at least one input";
@@ -52,13 +68,10 @@ bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* erro
         *error = "-o - needs --format EXT, the format of standard output";
         return false;
     }
-    bool readsInput = false;
-    for (const std::string& input : line.inputs)
-        readsInput = readsInput || IsStandardStream(input);
-    if (!line.format.empty() && !IsStandardStream(line.output) && !readsInput) {
+    if (!line.format.empty() && !line.output.empty() && !IsStandardStream(line.output)) {
         *error =
-            "--format names the format of -o - or of an input - in a batch; other outputs "
-            "take theirs from their extension";
+            "--format names the format of -o - or of a batch's outputs (--out-dir); -o FILE "
+            "takes its format from its extension";
         return false;
     }
     std::set<std::string> outputs;
@@ -73,7 +86,7 @@ bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* erro
         // A picture from standard input has no name of its own to keep in the output folder.
         std::string name = IsStandardStream(input)
                                ? "stdin." + (line.format.empty() ? std::string("png") : line.format)
-                               : FileNameOf(input);
+                               : BatchOutputName(FileNameOf(input), line.format, &job.note);
         job.output = line.output.empty() ? WithTrailingSeparator(line.outDir) + name : line.output;
         job.format = IsStandardStream(job.output) ? named : FormatOfPath(job.output);
         if (FileNameOf(job.output).empty()) {
@@ -206,6 +219,9 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
                             : WriteFile(image, job, line.quality, line.force);
     FreeImage(&image);
     if (!written) return false;
+    if (!job.note.empty() && !line.quiet) {
+        ReportError("note: " + StreamName(job.input) + ": " + job.note);
+    }
     if (alphaDropped && !line.quiet) {
         ReportError("note: " + StreamName(job.output, true) +
                     " has no alpha channel; the picture's was left out");
@@ -269,6 +285,10 @@ int RunApplyCommand(const CommandLine& line) {
         FilterModule module;
         std::string modulePath = line.modulePath.empty() ? DefaultModulePath() : line.modulePath;
         if (!LoadFilterModule(modulePath, &module, &error)) {
+            if (line.modulePath.empty() && !PathExists(modulePath)) {
+                error += " (looked for it at " + DefaultModulePlaces() +
+                         "; --module PATH names another)";
+            }
             ReportError(error);
             return kExitFailed;
         }

@@ -131,12 +131,23 @@ bool ParseInteger(const std::string& text, int* value) {
 bool BoundedValue(const std::string& name, const std::string& text, int low, int high, int* value,
                   std::string* error) {
     if (!ParseInteger(text, value)) {
-        *error = "--" + name + " takes a whole number, not '" + text + "'";
+        // Digits alone that do not fit are a number out of bounds, not a text that is no number.
+        bool digits = !text.empty();
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            bool sign = i == 0 && (text[i] == '-' || text[i] == '+') && text.size() > 1;
+            digits = digits && (sign || std::isdigit(static_cast<unsigned char>(text[i])));
+        }
+        *error = "--" + name +
+                 (digits ? " " + text + " is out of bounds (" + std::to_string(low) + " to " +
+                               std::to_string(high) + ")"
+                         : " takes a whole number, not '" + text + "'");
         return false;
     }
     if (*value < low || *value > high) {
         *error = "--" + name + " " + text + " is out of bounds (" + std::to_string(low) + " to " +
                  std::to_string(high) + ")";
+        // -j 0 could mean "as many as there are processors": that is what leaving it out does.
+        if (name == "jobs" && *value == 0) *error += "; leave -j out for one per processor";
         return false;
     }
     return true;
@@ -438,7 +449,8 @@ const char* HelpText() {
             "        [-q] [--force] [-j N]\n"
             "      Bevels each input with the settings in force. One input takes -o OUTPUT;\n"
             "      several take --out-dir DIR (created when missing), where each output keeps\n"
-            "      its input's file name.\n") +
+            "      its input's file name (with --format EXT's extension when given; png, with\n"
+            "      a note, for a format only read).\n") +
         FormatsText() +
         "      Grey stays grey; alpha passes through where the format holds it; 16 bits\n"
         "      stay 16 where the format holds them; the colour profile, EXIF, XMP,\n"
@@ -447,7 +459,7 @@ const char* HelpText() {
             "      Pictures are turned upright by their EXIF orientation first.\n"
             "      An input of - is read from standard input; -o - writes standard output in\n"
             "      the format --format EXT names (required there). In a batch, - is written\n"
-            "      as stdin.EXT (png without --format).\n") +
+            "      as stdin.EXT (png without --format). Limits: --max-pixels, --max-memory.\n") +
         OptionLines(kOnApply, "      ", 11) +
         std::string(
             "  settings [--width N] [--height N] [--tone N] [--blur N] [--settings DIR]\n"

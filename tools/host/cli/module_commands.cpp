@@ -13,6 +13,9 @@ bool LoadChosenModule(const CommandLine& line, FilterModule* module) {
     std::string error;
     std::string path = line.modulePath.empty() ? DefaultModulePath() : line.modulePath;
     if (LoadFilterModule(path, module, &error)) return true;
+    if (line.modulePath.empty() && !PathExists(path)) {
+        error += " (looked for it at " + DefaultModulePlaces() + "; --module PATH names another)";
+    }
     ReportError(error);
     return false;
 }

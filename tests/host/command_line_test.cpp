@@ -158,6 +158,24 @@ TEST(TitleTest, AMissingOrForeignModuleFailsWithOneNamingIt) {
     }
 }
 
+// A host with no module beside it or in ../lib/button/ names both places it looked.
+TEST(TitleTest, NoModuleFoundNamesEveryPlaceLookedAt) {
+    TempFolder temp;
+    std::filesystem::create_directory(temp.path() + "bin");
+    std::filesystem::copy_file(BinFolder() + "button-host", temp.path() + "bin/button-host");
+    HostRun run;
+    run.program = temp.path() + "bin/button-host";
+    run.args = {"title"};
+    HostResult result = RunHost(run);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(
+        result.err.find("(looked for it at " + temp.path() + "bin/button.so, then " + temp.path() +
+                        "bin/../lib/button/button.so; --module PATH names "
+                        "another)"),
+        std::string::npos)
+        << result.err;
+}
+
 TEST(OptionsTest, NativelySaysTheDialogNeedsWindowsAndPointsToSettings) {
     TempFolder temp;
     HostResult result = RunHost({"options", "--settings", temp.path()});

@@ -50,15 +50,16 @@ void Fail(png_structp png, png_const_charp message) {
 // inflated, or its compressed data broken): libpng drops the chunk, and the user is told.
 void Warn(png_structp png, png_const_charp message) {
     auto* state = static_cast<ReadState*>(png_get_error_ptr(png));
-    std::string text = message;
     for (const char* chunk : {"tEXt: ", "zTXt: ", "iTXt: "}) {
-        if (text.compare(0, 6, chunk) == 0) {
+        if (std::strncmp(message, chunk, 6) == 0) {
+            std::string text = message;
             state->notes.push_back("a " + text.substr(0, 4) + " text chunk was left out (" +
                                    text.substr(6) + "; the most a chunk may take is " +
                                    std::to_string(kMostChunkBytes) + " bytes)");
             return;
         }
     }
+    // Nothing with a destructor may be alive here: Fail leaves through longjmp.
     Fail(png, message);
 }
 

@@ -2,10 +2,11 @@
 // run, as button-host takes it.
 //
 // The host reads the size from the header first and refuses what the module cannot take, what is
-// over its pixel limit and what would not fit its memory budget; then it decodes, serves the rows and takes them back. A file that does not decode must be reported with
-// its name; one that does must give a size of at least one pixel, 1 to 4 channels, the size the
-// header promised (the host's refusal of large pictures depends on it), every sample there, and a
-// run that hands back every row; turning it upright by its EXIF orientation keeps it whole.
+// over its pixel limit and what would not fit its memory budget; then it decodes, serves the rows
+// and takes them back. A file that does not decode must be reported with its name; one that does
+// must give a size of at least one pixel, 1 to 4 channels, the size the header promised (the
+// host's refusal of large pictures depends on it), every sample there, and a run that hands back
+// every row; turning it upright by its EXIF orientation keeps it whole.
 #include <cstdint>
 #include <string>
 

@@ -354,6 +354,22 @@ TEST(PictureLimitTest, TextChunksPastTheLimitAreDroppedAndOthersStayCompressed) 
     }
 }
 
+// What is read is written: a PNG of more rows than libpng writes by default (a million).
+TEST(PictureLimitTest, APngOfOverAMillionRowsIsWrittenAsRead) {
+    TempFolder temp;
+    WriteFileBytes(temp.path() + "tall.png", Png(1, 1100000));
+    HostResult result = RunHost({"apply", temp.path() + "tall.png", "-o", temp.path() + "out.png",
+                                 "--settings", temp.path(), "--module", FakeModule()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // The suite's own libpng reader keeps libpng's default limit: the header is read here.
+    Bytes written = ReadFileBytes(temp.path() + "out.png");
+    ASSERT_GE(written.size(), 24u);
+    std::uint32_t height = std::uint32_t(written[20]) << 24 | std::uint32_t(written[21]) << 16 |
+                           std::uint32_t(written[22]) << 8 | written[23];
+    EXPECT_EQ(height, 1100000u);
+    EXPECT_EQ(std::string(written.begin() + 12, written.begin() + 16), "IHDR");
+}
+
 // A batch whose pictures do not all fit the memory budget at once runs fewer of them side by side
 // and says so; every file is still done.
 TEST(PictureLimitTest, ABatchStartsNoMoreWorkersThanMemoryHolds) {

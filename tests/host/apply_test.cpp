@@ -243,6 +243,10 @@ TEST(ApplyTest, ABatchNamesItsOutputsAndAStrayFileFailsAlone) {
               std::string::npos)
         << plain.result.err;
     EXPECT_EQ(Names(out), (std::vector<std::string>{"a.ppm", "b.png"}));
+    // One input into a named output hears nothing of batch names.
+    Applied single = Apply({temp.path() + "b.gif", "-o", temp.path() + "single.png"}, temp.path());
+    EXPECT_EQ(single.result.exitCode, 0) << single.result.err;
+    EXPECT_EQ(single.result.err, "");
 
     args.insert(args.end(), {"--format", "tif"});
     args[1] = temp.path() + "tiffs";

@@ -83,11 +83,16 @@ bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* erro
         }
         Job job;
         job.input = input;
-        // A picture from standard input has no name of its own to keep in the output folder.
-        std::string name = IsStandardStream(input)
-                               ? "stdin." + (line.format.empty() ? std::string("png") : line.format)
-                               : BatchOutputName(FileNameOf(input), line.format, &job.note);
-        job.output = line.output.empty() ? WithTrailingSeparator(line.outDir) + name : line.output;
+        if (line.output.empty()) {
+            // A picture from standard input has no name of its own to keep in the output folder.
+            std::string name =
+                IsStandardStream(input)
+                    ? "stdin." + (line.format.empty() ? std::string("png") : line.format)
+                    : BatchOutputName(FileNameOf(input), line.format, &job.note);
+            job.output = WithTrailingSeparator(line.outDir) + name;
+        } else {
+            job.output = line.output;
+        }
         job.format = IsStandardStream(job.output) ? named : FormatOfPath(job.output);
         if (FileNameOf(job.output).empty()) {
             *error = "output " + job.output + " names no file";

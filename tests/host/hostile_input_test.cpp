@@ -354,6 +354,24 @@ TEST(PictureLimitTest, TextChunksPastTheLimitAreDroppedAndOthersStayCompressed) 
     }
 }
 
+// A GIF's small frame on a large screen takes the picture's memory and no more: an 8000 x 8000
+// screen's RGBA pixels are 244 MiB, and the reader once kept an index the size of the screen beside
+// them (as much again), which the address space given here does not hold.
+TEST(PictureLimitTest, AGifFrameOnALargeScreenTakesThePicturesMemoryAlone) {
+    TempFolder temp;
+    WriteFileBytes(temp.path() + "screen.gif", Gif(8000, 8000));
+    HostRun run;
+    run.args = {"apply",        temp.path() + "screen.gif",
+                "-o",           temp.path() + "out.png",
+                "--max-memory", "0",
+                "--settings",   temp.path(),
+                "--module",     FakeModule()};
+    if (!kSanitized) run.addressSpace = 420LL << 20;
+    HostResult result = RunHost(run);
+    EXPECT_EQ(result.exitCode, 0) << Describe(run, result);
+    EXPECT_TRUE(fs::exists(temp.path() + "out.png"));
+}
+
 // What is read is written: a PNG of more rows than libpng writes by default (a million).
 TEST(PictureLimitTest, APngOfOverAMillionRowsIsWrittenAsRead) {
     TempFolder temp;

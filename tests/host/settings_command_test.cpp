@@ -239,6 +239,20 @@ TEST(SettingsCommandTest, AnUnreadableFileOrFolderIsAnErrorNeverTheDefaults) {
     }
 }
 
+// A settings folder that is a link to nowhere cannot be made; the message says so instead of an
+// errno of a later call.
+TEST(SettingsCommandTest, AFolderThatIsADanglingLinkSaysSo) {
+    TempFolder temp;
+    std::filesystem::create_symlink(temp.path() + "gone", temp.path() + "link");
+    HostResult result = Settings(temp.path() + "link", {"--tone", "5"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find(temp.path() + "link: is a symbolic link to something that does not "
+                                            "exist"),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(std::filesystem::exists(temp.path() + "gone"));
+}
+
 TEST(SettingsCommandTest, AFolderThatCannotBeMadeFailsNamingIt) {
     TempFolder temp;
     WriteFileBytes(temp.path() + "plain", {'x'});

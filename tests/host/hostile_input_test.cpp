@@ -408,6 +408,20 @@ TEST(PictureLimitTest, ABatchStartsNoMoreWorkersThanMemoryHolds) {
               std::string::npos)
         << result.err;
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 6);
+
+    // On a terminal the run's summary line says it instead.
+    fs::remove_all(out);
+    HostRun shown;
+    shown.args = args;
+    shown.terminal = true;
+    shown.columns = 200;
+    HostResult summary = RunHost(shown);
+    EXPECT_EQ(summary.exitCode, 0) << summary.err;
+    EXPECT_NE(summary.err.find("bevelled 6 pictures into " + out), std::string::npos)
+        << summary.err;
+    EXPECT_NE(summary.err.find("(one file at a time, not 6: the largest picture needs about"),
+              std::string::npos)
+        << summary.err;
 }
 
 }  // namespace

@@ -246,13 +246,20 @@ const HostileCase kCases[] = {
      {},
      "not a picture this program reads: starts with 00 00 00 00"},
     {"SmallPictureBigFile",
-     [](const std::string& f, std::string*) { return Sparse(f + "p.png", Png(10, 10), 3LL << 30); },
+     [](const std::string& f, std::string*) {
+         return Sparse(f + "p.bmp", RleBmp(10, 10), 3LL << 30);
+     },
      {},
      "holds more bytes than a 10 x 10 picture needs"},
+    // A PNG may hold more frames than its first: what bounds it is the memory its bytes take.
+    {"SmallPngBigFile",
+     [](const std::string& f, std::string*) { return Sparse(f + "p.png", Png(10, 10), 3LL << 30); },
+     {},
+     kMemory},
     {"SmallPictureLongInput",
      [](const std::string&, std::string* input) {
-         Bytes png = Png(10, 10);
-         input->assign(png.begin(), png.end());
+         Bytes bmp = RleBmp(10, 10);
+         input->assign(bmp.begin(), bmp.end());
          input->resize(std::size_t(100) << 20, '\0');
          return std::string("-");
      },

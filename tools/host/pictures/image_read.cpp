@@ -64,10 +64,10 @@ bool Decode(const PictureFormat* format, const Samples<unsigned char>& bytes, Im
     return false;
 }
 
-std::string TooManyBytes(std::int64_t most, bool sized, int width, int height) {
+std::string TooManyBytes(std::int64_t most, bool byPicture, int width, int height) {
     std::string picture =
-        sized ? "a " + std::to_string(width) + " x " + std::to_string(height) + " picture"
-              : "a picture within --max-pixels";
+        byPicture ? "a " + std::to_string(width) + " x " + std::to_string(height) + " picture"
+                  : "a picture at the --max-pixels limit";
     return "holds more bytes than " + picture + " needs (at most " + std::to_string(most) +
            "); refused";
 }
@@ -115,7 +115,7 @@ bool ReadImage(const std::string& path, Image* image, std::string* error) {
         const PictureFormat* format = read ? SniffFormat(bytes.data(), bytes.size()) : nullptr;
         int width = 0, height = 0;
         bool sized = format != nullptr && format->size(bytes.data(), bytes.size(), &width, &height);
-        std::int64_t most = MostFileBytes(sized, width, height);
+        std::int64_t most = MostFileBytes(format, sized, width, height);
         if (read && format == nullptr) {
             fault = "not a picture this program reads: " + StartText(bytes);
         } else if (read && sized && (fault = PixelLimitProblem(width, height)).empty()) {
@@ -124,11 +124,12 @@ bool ReadImage(const std::string& path, Image* image, std::string* error) {
             }
         }
         if (read && fault.empty() && size > most) {
-            fault = TooManyBytes(most, sized, width, height);
+            fault = TooManyBytes(most, sized && OnePictureAFile(format), width, height);
         } else if (read && fault.empty()) {
             read = ReadRest(file, most, &bytes, &over);
             readError = errno;
-            if (read && over) fault = TooManyBytes(most, sized, width, height);
+            if (read && over)
+                fault = TooManyBytes(most, sized && OnePictureAFile(format), width, height);
         }
     } catch (const std::bad_alloc&) {
         read = false;
@@ -153,7 +154,7 @@ bool ReadImage(const std::string& path, Image* image, std::string* error) {
     return true;
 }
 
-bool ReadImageSize(const std::string& path, int* width, int* height) {
+bool ReadImageSize(const std::string& path, int* width, int* height, const PictureFormat** found) {
     if (IsStandardStream(path)) return false;  // a pipe is read once, by ReadImage
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
@@ -162,6 +163,7 @@ bool ReadImageSize(const std::string& path, int* width, int* height) {
     std::fclose(file);
     if (!read) return false;
     const PictureFormat* format = SniffFormat(bytes.data(), bytes.size());
+    if (found != nullptr) *found = format;
     return format != nullptr && format->size(bytes.data(), bytes.size(), width, height);
 }
 

@@ -76,11 +76,20 @@ std::string MemoryProblem(int width, int height, std::int64_t fileBytes,
            (g_limits.maxMemory >= 0 ? "allowed" : "available") + "; --max-memory N changes it";
 }
 
-std::int64_t MostFileBytes(bool sized, int width, int height) {
+std::int64_t MostFileBytes(const PictureFormat* format, bool sized, int width, int height) {
     constexpr std::int64_t kBesides = std::int64_t(64) << 20;
-    std::int64_t pixels = sized ? std::int64_t(width) * height : g_limits.maxPixels;
+    std::string name = format != nullptr ? format->name : "";
+    std::int64_t pixels =
+        sized && OnePictureAFile(format) ? std::int64_t(width) * height : g_limits.maxPixels;
     if (pixels <= 0) return INT64_MAX;
-    return pixels * 8 + pixels * 8 / 10 + kBesides;
+    std::int64_t picture = pixels * 8 + pixels * 8 / 10;
+    return (name == "JPEG" && sized ? 2 * picture : picture) + kBesides;
+}
+
+bool OnePictureAFile(const PictureFormat* format) {
+    if (format == nullptr) return false;
+    std::string name = format->name;
+    return name == "BMP" || name == "TGA" || name == "PNM" || name == "JPEG";
 }
 
 bool ParseCount(const std::string& text, std::int64_t* count) {

@@ -44,12 +44,18 @@ std::int64_t MemoryBudget();
 std::string MemoryProblem(int width, int height, std::int64_t fileBytes,
                           const PictureFormat* output);
 
-// The most bytes a file may hold for a picture of width x height (sized: the header gave them):
-// every sample at 16 bits in four channels with a tenth more for the format's framing, and 64 MiB
-// for what travels with the picture (colour profiles, metadata, thumbnails). A size the header
-// does not give is bounded by the pixel limit instead; with no limit at all, by nothing
-// (INT64_MAX). A longer file or standard input is refused unread.
-std::int64_t MostFileBytes(bool sized, int width, int height);
+// The most bytes a file of format may hold for a picture of width x height (sized: the header
+// gave them). A format of one picture a file (BMP, TGA, Netpbm, JPEG) is bounded by that picture:
+// every sample at 16 bits in four channels with a tenth more for the format's framing (twice
+// that for JPEG, whose multi-picture files carry a second one), and 64 MiB for what travels
+// with it (colour profiles, metadata, thumbnails). A format that may hold further frames or pages
+// (PNG, GIF, TIFF, WebP), or a size the header does not give, is bounded by a picture at the pixel
+// limit instead; with no limit at all, by nothing (INT64_MAX). A longer file or standard input is
+// refused unread.
+std::int64_t MostFileBytes(const PictureFormat* format, bool sized, int width, int height);
+// Whether the format's files hold one picture alone (BMP, TGA, Netpbm, JPEG), as MostFileBytes
+// takes them.
+bool OnePictureAFile(const PictureFormat* format);
 
 // Parses a count with an optional binary suffix (K, M, G: 2^10, 2^20, 2^30), as --max-pixels and
 // --max-memory take them. false when the text is no such count or is too large.

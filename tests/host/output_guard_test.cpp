@@ -195,6 +195,26 @@ TEST(OutputGuardTest, AClosedOrFullStandardOutputIsAnError) {
         }
     }
     EXPECT_EQ(Names(temp.path()), (std::vector<std::string>{"fake-folder.txt", "in.ppm"}));
+
+    // Standard input closed reads as closed, not as a picture of no bytes.
+    HostRun run;
+    run.program = "sh";
+    run.args = {"-c",
+                "exec \"$0\" \"$@\" <&-",
+                BinFolder() + "button-host",
+                "apply",
+                "-",
+                "-o",
+                temp.path() + "out.png",
+                "--settings",
+                temp.path(),
+                "--module",
+                FakeModule()};
+    HostResult result = RunHost(run);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("standard input: cannot read: it is closed"), std::string::npos)
+        << result.err;
+    EXPECT_FALSE(fs::exists(temp.path() + "out.png"));
 }
 
 }  // namespace

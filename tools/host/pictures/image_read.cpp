@@ -137,8 +137,10 @@ bool ReadImage(const std::string& path, Image* image, std::string* error) {
     }
     if (!fromInput) std::fclose(file);
     if (!read) {
-        *error = name + (readError == EISDIR ? ": is a folder, not a picture"
-                                             : ": cannot read: " + ErrorText(readError));
+        *error = name + (readError == EISDIR
+                             ? ": is a folder, not a picture"
+                             : ": cannot read: " + (fromInput ? StandardStreamError(readError)
+                                                              : ErrorText(readError)));
         return false;
     }
     if (fault.empty() && !Decode(SniffFormat(bytes.data(), bytes.size()), bytes, image, &fault)) {

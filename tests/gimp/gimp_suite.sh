@@ -11,10 +11,11 @@ root=$(pwd)
 
 # The dialog cases, on the virtual display while GIMP runs: Escape on the first dialog; on the
 # second, grabs of the dialog until its preview shows what OK would make of the picture with the
-# saved settings (or a few seconds have passed), then a new tone typed into its field and OK. The
-# first dialog comes up only when every run before it is over, and the second only once cases.scm
-# has saved what the first left, so the user's settings file is copied at those points for the
-# checks.
+# saved settings (or a few seconds have passed), then a new tone typed into its field and OK; the
+# third, with a selection, grabbed the same way and confirmed; the fourth, on a large grey picture,
+# grabbed while renders run, then reset and confirmed. The first dialog comes up only when every
+# run before it is over, and each later one only once cases.scm has saved what the one before left,
+# so the user's settings file is copied at those points for the checks.
 dialog_window() {  # the id of the dialog, once one shows
     local id
     for _ in $(seq 600); do
@@ -48,6 +49,45 @@ drive_dialogs() {  # drive_dialogs WORK BIN
     done
     xdotool windowfocus --sync "$window" key alt+n ctrl+a type 35
     xdotool key Tab sleep 0.3 key alt+o
+    # The third, with a rectangle selected: grabs until the preview shows what OK will make of it.
+    wait_for "$work/gimp/dialog.png" || return 1
+    window=$(dialog_window) || return 1
+    cp "$work/profile/button/tavrel.dat" "$work/settings-after-ok.dat"
+    for _ in $(seq 20); do
+        sleep 0.3
+        import -window "$window" "$work/preview-selection.png"
+        "$bin/gimp_pictures" contains "$work/preview-selection.png" \
+            "$work/host/preview-selection.png" && break
+    done
+    xdotool windowfocus --sync "$window" key alt+o
+    # The fourth, on a large plain grey picture: once the bevel shows, each change is followed by
+    # grabs as fast as they come while the new render runs; then Reset and OK.
+    wait_for "$work/gimp/dialog-selection.png" || return 1
+    window=$(dialog_window) || return 1
+    xdotool windowfocus --sync "$window" key alt+l ctrl+a type 100
+    xdotool key Tab
+    for _ in $(seq 30); do
+        sleep 0.2
+        import -window "$window" "$work/flicker/start.png"
+        "$bin/gimp_pictures" plain "$work/flicker/start.png" 470 350 128 2>/dev/null || break
+    done
+    local shot=0
+    for tone in 90 75 60 45; do
+        xdotool key alt+n ctrl+a type "$tone"
+        xdotool key Tab
+        for _ in $(seq 10); do
+            import -window "$window" "$work/flicker/$shot.png"
+            shot=$((shot + 1))
+        done
+    done
+    xdotool key alt+r sleep 0.3 key alt+o
+}
+wait_for() {  # wait_for FILE: true once it exists (within a minute)
+    for _ in $(seq 600); do
+        [ -f "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
 }
 if [ "${1:-}" = --gimp ]; then  # inside xvfb-run: GIMP and the driver
     work=$2
@@ -69,7 +109,7 @@ bin=$build/bin
 work=$build/gimp-suite
 profile=$work/profile
 rm -rf "$work"
-mkdir -p "$work/pictures" "$work/gimp" "$work/host" "$work/settings" "$work/tmp" \
+mkdir -p "$work/pictures" "$work/gimp" "$work/host" "$work/settings" "$work/tmp" "$work/flicker" \
     "$profile/gradients"
 
 failures=0
@@ -125,8 +165,11 @@ check "cmake --install --component gimp installs what the script installs" same_
 saved=$(settings 7 20 80 3)
 mkdir -p "$profile/button"
 cp "${saved}tavrel.dat" "$profile/button/tavrel.dat"
-# What the dialog's preview must show of the whole picture, which fits in it.
+# What the dialog's preview must show of the whole picture, which fits in it, and of the part
+# selected in the third dialog, with the settings the second leaves.
 host "$work/pictures/rgb.png" preview.png 7 20 80 3
+"$bin/gimp_pictures" crop "$work/pictures/rgb.png" "$work/pictures/dialog-part.png" 12 9 110 84
+host "$work/pictures/dialog-part.png" preview-selection.png 7 20 35 3
 
 echo "gimp suite: running the cases in gimp-console-2.10"
 xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/gimp/gimp_suite.sh" --gimp "$work" "$bin"
@@ -188,7 +231,30 @@ host "$work/pictures/rgb.png" dialog.png 7 20 35 3
 check "the dialog opens with the saved settings and OK applies the tone typed in" \
     "$bin/gimp_pictures" same "$work/host/dialog.png" "$work/gimp/dialog.png"
 check "OK saves the dialog's settings" cmp "$(settings 7 20 35 3)tavrel.dat" \
+    "$work/settings-after-ok.dat"
+check "with a selection the preview shows what OK makes of the selected part" \
+    "$bin/gimp_pictures" contains "$work/preview-selection.png" "$work/host/preview-selection.png"
+check "with a selection OK bevels the selected part as the host does" \
+    "$bin/gimp_pictures" framed "$work/pictures/rgb.png" "$work/gimp/dialog-selection.png" \
+    "$work/host/preview-selection.png" 12 9
+# A grab without the bevel holds the plain grey across the whole preview (480 x 360).
+flickered() {
+    local shots=0 plain=""
+    for shot in "$work"/flicker/[0-9]*.png; do
+        [ -f "$shot" ] || continue
+        shots=$((shots + 1))
+        "$bin/gimp_pictures" plain "$shot" 470 350 128 2>/dev/null && plain="$plain $(basename "$shot")"
+    done
+    [ $shots -ge 20 ] || { echo "only $shots grabs were taken"; return 1; }
+    ! "$bin/gimp_pictures" plain "$work/flicker/start.png" 470 350 128 2>/dev/null ||
+        { echo "the preview never showed the bevel"; return 1; }
+    [ -z "$plain" ] || { echo "the plain picture showed in$plain of $shots grabs"; return 1; }
+}
+check "the preview keeps the last bevel on screen while the next one renders" flickered
+check "Reset puts the defaults back (OK saved them)" cmp "$(settings 12 12 50 1)tavrel.dat" \
     "$profile/button/tavrel.dat"
+check "a run mode other than the three is refused" logged "run mode 7: ok"
+check "the refusal names the run modes" in_gimp_log "the run mode must be 0 (interactive)"
 
 echo "gimp suite: $((checks - failures)) of $checks checks passed in $((SECONDS - start)) s"
 [ $failures -eq 0 ]

@@ -151,6 +151,9 @@ if ! BUTTON_BUILD_DIR=$build scripts/install-gimp-plugin.sh "$profile/plug-ins" 
     cat "$work/install.log"
     exit 1
 fi
+# The caller that lends plug-in-button a progress and counts it (progress_probe.cpp).
+mkdir -p "$profile/plug-ins/progress_probe"
+install -m 755 "$bin/progress_probe" "$profile/plug-ins/progress_probe/"
 plugins=$(sed -n 's/^BUTTON_GIMP_PLUGIN_DIR:PATH=//p' "$build/CMakeCache.txt")
 DESTDIR=$work/staged cmake --install "$build" --component gimp >/dev/null
 same_files() {
@@ -179,6 +182,29 @@ if [ $status -ne 0 ]; then
     echo "  GIMP's output ($work/gimp.log) ends:"
     tail -n 15 "$work/gimp.log" | sed 's/^/    /'
 fi
+
+# The full GIMP, for its progress (gimp-console has none): the probe's counts of the progress it
+# lends plug-in-button for one non-interactive run, in GIMP's output.
+echo "gimp suite: a call with a progress lent, in gimp-2.10"
+HOME=$work GIMP2_DIRECTORY=$profile TMPDIR=$work/tmp xvfb-run -a -s "-screen 0 1024x768x24" \
+    timeout 120 gimp-2.10 -d -f -n --batch-interpreter=plug-in-script-fu-eval -b "
+    (let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"$work/pictures/rgb.png\" \"rgb.png\")))
+           (drawable (car (gimp-image-get-active-drawable image)))
+           (counts (test-button-progress RUN-NONINTERACTIVE image drawable)))
+      (gimp-image-delete image)
+      (let ((port (open-output-file \"$work/progress.log\")))
+        (display (string-append \"started \" (number->string (car counts)) \", ended \"
+                                (number->string (cadr counts))) port)
+        (newline port)
+        (close-output-port port)))" -b '(gimp-quit 1)' >"$work/gimp-progress.log" 2>&1
+progress_counts() {
+    grep -qxF "started 1, ended 1" "$work/progress.log" 2>/dev/null || {
+        echo "the probe says: $(cat "$work/progress.log" 2>/dev/null || echo nothing; \
+            grep -F Error "$work/gimp-progress.log")"
+        return 1
+    }
+}
+check "a caller's progress lent to plug-in-button is started once and ended" progress_counts
 
 check "the menu entry is Filters > Decor > Button..." logged "menu: <Image>/Filters/Decor/Button..."
 for case in "rgb.png 7 9 80 2" "rgba.png 12 12 50 1" "grey.png 30 5 100 4" "greya.png 3 15 65 0"; do

@@ -60,9 +60,12 @@ struct Dialog {
     // What the preview shows now beyond the plain picture: the last result drawn, and where.
     View drawnView;
     std::vector<unsigned char> drawn;
-    // The plain pixels of the render that runs or waits last, and its view.
+    // The view of the render that runs or waits last, and the plain pixels it was served (the
+    // part of the area, in the area's coordinates), kept for the mix by the selection and for
+    // the next render of the same part: a change of values then reads nothing from GIMP.
     View pendingView;
-    std::vector<unsigned char> pendingOriginal;
+    GeglRectangle readPart;
+    std::vector<unsigned char> readPixels;
 };
 
 View CurrentView(const Dialog& dialog) {
@@ -151,7 +154,7 @@ void DrawRender(Dialog* dialog, PreviewJob* job) {
                               dialog->area.y + job->top + dialog->maskY, job->width, job->height};
         gegl_buffer_get(dialog->mask, &part, 1.0, babl_format("Y u8"), mask.data(),
                         GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
-        MixBySelection(dialog->pendingOriginal, mask, channels, &job->pixels);
+        MixBySelection(dialog->readPixels, mask, channels, &job->pixels);
     }
     const View& view = dialog->pendingView;
     dialog->drawn = Resampled(job->pixels, channels, job->left, job->top, job->width, job->height,
@@ -214,13 +217,17 @@ void RequestRender(GimpPreview* /*preview*/, gpointer data) {
     job->height = y1 - y0;
     job->channels = dialog->served.channels;
     job->settings = dialog->values;
-    job->pixels.resize(size_t(job->width) * size_t(job->height) * size_t(job->channels));
-    GeglRectangle visible = {dialog->area.x + job->left, dialog->area.y + job->top, job->width,
-                             job->height};
-    gegl_buffer_get(dialog->source, &visible, 1.0, dialog->served.format, job->pixels.data(),
-                    GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
+    GeglRectangle part = {job->left, job->top, job->width, job->height};
+    if (!gegl_rectangle_equal(&part, &dialog->readPart) || dialog->readPixels.empty()) {
+        dialog->readPixels.resize(size_t(job->width) * size_t(job->height) * size_t(job->channels));
+        GeglRectangle visible = {dialog->area.x + job->left, dialog->area.y + job->top, job->width,
+                                 job->height};
+        gegl_buffer_get(dialog->source, &visible, 1.0, dialog->served.format,
+                        dialog->readPixels.data(), GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
+        dialog->readPart = part;
+    }
+    job->pixels = dialog->readPixels;
     dialog->pendingView = view;
-    if (dialog->mask != nullptr) dialog->pendingOriginal = job->pixels;
     QueuePreview(&dialog->queue, std::move(job));
     if (dialog->collector == 0) {
         dialog->collector = g_timeout_add(kCollectMilliseconds, CollectRenders, dialog);

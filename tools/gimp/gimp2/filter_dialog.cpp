@@ -21,6 +21,7 @@
 #include "gimp_plugin.h"
 #include "hostkit/settings_store.h"
 #include "preview_queue.h"
+#include "preview_view.h"
 
 namespace {
 
@@ -31,19 +32,7 @@ constexpr int kPreviewWidth = 480;
 constexpr int kPreviewHeight = 360;
 constexpr int kResetResponse = 1;
 
-// Where the preview is: its size on screen, the zoom factor, and the offset of what it shows within
-// the area drawn at that factor. At factor 1 the area's width and height fill the preview's.
-struct View {
-    int width = 0;
-    int height = 0;
-    double factor = 0;
-    int xoff = 0;
-    int yoff = 0;
-    bool operator==(const View& o) const {
-        return width == o.width && height == o.height && factor == o.factor && xoff == o.xoff &&
-               yoff == o.yoff;
-    }
-};
+using View = PreviewView;
 
 struct Dialog {
     FilterArea area;
@@ -76,48 +65,6 @@ View CurrentView(const Dialog& dialog) {
     return view;
 }
 
-// The area's columns (or rows) that preview pixels from..from+count-1 cover: [*first, *end).
-void Covered(int extent, int shown, double factor, int offset, int count, int* first, int* end) {
-    double perPixel = extent / (shown * factor);  // area pixels a preview pixel
-    *first = std::clamp(int(std::floor(offset * perPixel)), 0, extent);
-    *end = std::clamp(int(std::ceil((offset + count) * perPixel)), *first, extent);
-}
-
-// The preview's pixels of a full-size part of the area (left, top, width x height, in the area's
-// coordinates): each preview pixel the mean of the area pixels it covers, or the one it lies in
-// when the preview is enlarged.
-std::vector<unsigned char> Resampled(const std::vector<unsigned char>& part, int channels, int left,
-                                     int top, int width, int height, const View& view,
-                                     const FilterArea& area) {
-    std::vector<unsigned char> out(size_t(view.width) * size_t(view.height) * size_t(channels));
-    unsigned sums[4];
-    for (int py = 0; py < view.height; ++py) {
-        int y0, y1;
-        Covered(area.height, view.height, view.factor, view.yoff + py, 1, &y0, &y1);
-        y0 = std::clamp(y0 - top, 0, height - 1);
-        y1 = std::clamp(y1 - top, y0 + 1, height);
-        for (int px = 0; px < view.width; ++px) {
-            int x0, x1;
-            Covered(area.width, view.width, view.factor, view.xoff + px, 1, &x0, &x1);
-            x0 = std::clamp(x0 - left, 0, width - 1);
-            x1 = std::clamp(x1 - left, x0 + 1, width);
-            std::fill(sums, sums + channels, 0u);
-            for (int y = y0; y < y1; ++y) {
-                const unsigned char* p = &part[(size_t(y) * width + x0) * channels];
-                for (int x = x0; x < x1; ++x, p += channels) {
-                    for (int c = 0; c < channels; ++c)
-                        sums[c] += p[c];
-                }
-            }
-            unsigned n = unsigned((y1 - y0) * (x1 - x0));
-            unsigned char* o = &out[(size_t(py) * view.width + px) * channels];
-            for (int c = 0; c < channels; ++c)
-                o[c] = static_cast<unsigned char>((sums[c] + n / 2) / n);
-        }
-    }
-    return out;
-}
-
 void Draw(const Dialog& dialog, const std::vector<unsigned char>& pixels, int x, int y, int width,
           int height, int rowstride) {
     static const GimpImageType kTypes[] = {GIMP_GRAY_IMAGE, GIMP_GRAY_IMAGE, GIMP_GRAYA_IMAGE,
@@ -131,21 +78,6 @@ bool SameValues(const FilterSettings& a, const FilterSettings& b) {
            a.blur == b.blur;
 }
 
-// The result of a render mixed into the plain pixels it was made from by the selection (mask
-// weights of the same part), as GIMP merges the real run's result.
-void MixBySelection(const std::vector<unsigned char>& original,
-                    const std::vector<unsigned char>& mask, int channels,
-                    std::vector<unsigned char>* result) {
-    for (size_t p = 0; p < mask.size(); ++p) {
-        unsigned weight = mask[p];
-        for (int c = 0; c < channels; ++c) {
-            size_t i = p * size_t(channels) + size_t(c);
-            (*result)[i] = static_cast<unsigned char>(
-                (original[i] * (255 - weight) + (*result)[i] * weight + 127) / 255);
-        }
-    }
-}
-
 void DrawRender(Dialog* dialog, PreviewJob* job) {
     int channels = dialog->served.channels;
     if (dialog->mask != nullptr) {
@@ -157,8 +89,9 @@ void DrawRender(Dialog* dialog, PreviewJob* job) {
         MixBySelection(dialog->readPixels, mask, channels, &job->pixels);
     }
     const View& view = dialog->pendingView;
-    dialog->drawn = Resampled(job->pixels, channels, job->left, job->top, job->width, job->height,
-                              view, dialog->area);
+    dialog->drawn =
+        ScaleToView(job->pixels, channels, AreaPart{job->left, job->top, job->width, job->height},
+                    view, dialog->area.width, dialog->area.height);
     dialog->drawnView = view;
     Draw(*dialog, dialog->drawn, 0, 0, view.width, view.height, view.width * channels);
 }
@@ -203,18 +136,15 @@ void RequestRender(GimpPreview* /*preview*/, gpointer data) {
     View view = CurrentView(*dialog);
     KeepLastResult(*dialog, view);
     if (dialog->queue.scratchFolder.empty()) return;  // no private folder: no preview
-    if (view.width <= 0 || view.height <= 0 || view.factor <= 0 || dialog->area.width <= 0) return;
-    int x0, x1, y0, y1;
-    Covered(dialog->area.width, view.width, view.factor, view.xoff, view.width, &x0, &x1);
-    Covered(dialog->area.height, view.height, view.factor, view.yoff, view.height, &y0, &y1);
-    if (x0 >= x1 || y0 >= y1) return;
+    AreaPart shown = ShownPart(view, dialog->area.width, dialog->area.height);
+    if (shown.width <= 0 || shown.height <= 0) return;
     auto job = std::make_unique<PreviewJob>();
     job->areaWidth = dialog->area.width;
     job->areaHeight = dialog->area.height;
-    job->left = x0;
-    job->top = y0;
-    job->width = x1 - x0;
-    job->height = y1 - y0;
+    job->left = shown.left;
+    job->top = shown.top;
+    job->width = shown.width;
+    job->height = shown.height;
     job->channels = dialog->served.channels;
     job->settings = dialog->values;
     GeglRectangle part = {job->left, job->top, job->width, job->height};

@@ -24,7 +24,7 @@ void SetSettingValue(FilterSettings* values, int index, std::int32_t value) {
 }
 
 FilterSettings ReadSettingsFile(const std::string& folder, bool* found) {
-    FILE* file = std::fopen((folder + kSettingsFileName).c_str(), "rb");
+    FILE* file = OpenFileForReading(folder + kSettingsFileName);
     if (found != nullptr) *found = file != nullptr;
     if (file == nullptr) return kDefaultSettings;
     unsigned char bytes[kSettingsFileBytes] = {};
@@ -90,6 +90,6 @@ bool MakeScratchFolder(const std::string& parent, const FilterSettings& values, 
 }
 
 void RemoveScratchFolder(const std::string& folder) {
-    std::remove((folder + kSettingsFileName).c_str());
+    RemoveFileAt(folder + kSettingsFileName);
     RemoveEmptyFolder(folder);
 }

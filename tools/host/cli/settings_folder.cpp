@@ -23,7 +23,7 @@ bool ResolveSettingsFolder(const std::string& given, std::string* folder, std::s
 
 std::string OddSettingsText(const std::string& folder) {
     std::string path = folder + kSettingsFileName;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = OpenFileForReading(path);
     if (file == nullptr) return "";
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);

@@ -1,13 +1,167 @@
-// host_windows.cpp: button-host's platform calls on Windows.
+// host_windows.cpp: button-host's platform calls on Windows. Text is UTF-8 inside the program and
+// UTF-16 at every system call (hostkit/os/wide_windows.h).
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cwchar>
 
+#include "hostkit/file_paths.h"
+#include "hostkit/os/wide_windows.h"
 #include "os/host_os.h"
+
+namespace {
+
+struct RawArgument {
+    std::wstring text;
+    bool quoted = false;  // some part of it was inside quotes
+};
+
+bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t';
+}
+
+// The command line split as CommandLineToArgvW and the C runtime split it, keeping for each
+// argument whether any of it was quoted (which the split itself forgets). The program's name ends
+// at the first blank, or at the closing quote, with no escapes; in the arguments after it, 2n
+// backslashes before a quote give n and the quote opens or closes quoting, 2n + 1 give n and a
+// literal quote, and "" inside quotes gives a literal quote.
+std::vector<RawArgument> SplitCommandLine(const wchar_t* line) {
+    std::vector<RawArgument> arguments;
+    const wchar_t* at = line;
+    RawArgument program;
+    if (*at == L'"') {
+        program.quoted = true;
+        ++at;
+        while (*at != 0 && *at != L'"')
+            program.text += *at++;
+        if (*at == L'"') ++at;
+    } else {
+        while (*at != 0 && !IsBlank(*at))
+            program.text += *at++;
+    }
+    arguments.push_back(program);
+    for (;;) {
+        while (IsBlank(*at))
+            ++at;
+        if (*at == 0) break;
+        RawArgument argument;
+        bool inQuotes = false;
+        while (*at != 0 && (inQuotes || !IsBlank(*at))) {
+            if (*at == L'\\') {
+                std::size_t slashes = 0;
+                while (*at == L'\\') {
+                    ++slashes;
+                    ++at;
+                }
+                if (*at == L'"') {
+                    argument.text.append(slashes / 2, L'\\');
+                    if (slashes % 2 == 1) {
+                        argument.text += L'"';
+                        ++at;
+                    }
+                } else {
+                    argument.text.append(slashes, L'\\');
+                }
+                continue;
+            }
+            if (*at == L'"') {
+                argument.quoted = true;
+                if (inQuotes && at[1] == L'"') {
+                    argument.text += L'"';
+                    at += 2;
+                    continue;
+                }
+                inQuotes = !inQuotes;
+                ++at;
+                continue;
+            }
+            argument.text += *at++;
+        }
+        arguments.push_back(argument);
+    }
+    return arguments;
+}
+
+// The files a pattern's last name matches, with the pattern's folder part as it was written;
+// "." and ".." are not matches.
+std::vector<std::string> Matches(const std::string& pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(WidePath(pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0) {
+            continue;
+        }
+        names.push_back(Narrow(found.cFileName, std::wcslen(found.cFileName)));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    std::string folder = FolderOf(pattern);
+    for (std::string& name : names)
+        name = folder + name;
+    return names;
+}
+
+// The wide form of a path for a call that may be made in a signal handler (Windows runs the
+// handler on a thread of its own, where these calls may be made): no allocation, one at a time.
+const wchar_t* WidePathNow(const char* path) {
+    static wchar_t wide[32768];
+    static wchar_t full[32768];
+    int length = MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, 32768);
+    if (length <= 0) return nullptr;
+    if (length - 1 < MAX_PATH - 12) return wide;
+    DWORD size = GetFullPathNameW(wide, 32768 - 4, full + 4, nullptr);
+    if (size == 0 || size >= 32768 - 4 || full[4] == L'\\') return wide;
+    full[0] = L'\\';
+    full[1] = L'\\';
+    full[2] = L'?';
+    full[3] = L'\\';
+    return full;
+}
+
+}  // namespace
+
+bool ProgramArguments(int, char**, std::vector<std::string>* arguments, std::string* error) {
+    // main's argv went through the ANSI code page, so the arguments are taken from the wide
+    // command line instead.
+    arguments->clear();
+    for (const RawArgument& raw : SplitCommandLine(GetCommandLineW())) {
+        std::string argument = Narrow(raw.text);
+        bool pattern =
+            !arguments->empty() && !raw.quoted && argument.find_first_of("*?") != std::string::npos;
+        if (!pattern) {
+            arguments->push_back(argument);
+            continue;
+        }
+        std::vector<std::string> matches = Matches(argument);
+        if (matches.empty()) {
+            *error = argument + ": no file matches";
+            return false;
+        }
+        arguments->insert(arguments->end(), matches.begin(), matches.end());
+    }
+    return true;
+}
+
+void WriteText(FILE* stream, const std::string& text) {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+        // A console shows characters, whatever its code page; the stream's own bytes first.
+        std::fflush(stream);
+        std::wstring wide = Widen(text);
+        DWORD written = 0;
+        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
 
 int ProcessId() {
     return _getpid();
@@ -47,7 +201,8 @@ FILE* BinaryStandardOutput() {
 }
 
 int CreateNewFile(const std::string& path) {
-    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return _wopen(WidePath(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                  _S_IREAD | _S_IWRITE);
 }
 
 FILE* OpenFileStream(int descriptor) {
@@ -60,13 +215,20 @@ void CloseDescriptor(int descriptor) {
 
 bool RenameOver(const std::string& from, const std::string& to, int* cause) {
     // The C library's rename refuses to replace an existing file on Windows.
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
-    *cause = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        return true;
+    }
+    DWORD code = GetLastError();
+    *cause = code == ERROR_ACCESS_DENIED                                    ? EACCES
+             : code == ERROR_PATH_NOT_FOUND || code == ERROR_FILE_NOT_FOUND ? ENOENT
+             : code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL    ? ENOSPC
+                                                                            : EIO;
     return false;
 }
 
 void RemoveFileNow(const char* path) {
-    _unlink(path);
+    const wchar_t* wide = WidePathNow(path);
+    if (wide != nullptr) DeleteFileW(wide);
 }
 
 std::string FileBehindLinks(const std::string& path) {

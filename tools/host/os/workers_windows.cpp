@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "hostkit/file_paths.h"
+#include "hostkit/os/wide_windows.h"
 #include "worker_process.h"
 
 namespace {
@@ -15,10 +16,12 @@ constexpr int kMostWorkers = 256;
 std::intptr_t g_registered[kMostWorkers];
 volatile int g_registeredCount = 0;
 
-// One argument as the C runtime's command-line parser reads it back: quoted when it holds a blank
-// or a quote, with backslashes doubled only before a quote.
+// One argument as CommandLineToArgvW and the C runtime read it back: quoted when it holds a blank
+// or a quote, with backslashes doubled only before a quote. A '*' or '?' is quoted too, so that
+// the worker, which expands unquoted patterns, takes it as it is.
 std::string Quoted(const std::string& argument) {
-    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
+    if (!argument.empty() && argument.find_first_of(" \t\"*?") == std::string::npos)
+        return argument;
     std::string out = "\"";
     size_t slashes = 0;
     for (char c : argument) {
@@ -54,23 +57,25 @@ bool StartWorker(const std::string& program, const std::vector<std::string>& arg
     std::string command = Quoted(program);
     for (const std::string& argument : arguments)
         command += " " + Quoted(argument);
-    STARTUPINFOA start = {};
+    STARTUPINFOW start = {};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
     start.hStdInput = childIn;
     start.hStdOutput = childOut;
     start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process = {};
-    std::vector<char> text(command.begin(), command.end());
+    // CreateProcessW may write into the command line it is given.
+    std::wstring wide = Widen(command);
+    std::vector<wchar_t> text(wide.begin(), wide.end());
     text.push_back(0);
-    BOOL started = CreateProcessA(program.c_str(), text.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  nullptr, &start, &process);
+    BOOL started = CreateProcessW(WidePath(program).c_str(), text.data(), nullptr, nullptr, TRUE, 0,
+                                  nullptr, nullptr, &start, &process);
     CloseHandle(childIn);
     CloseHandle(childOut);
     if (!started) {
         CloseHandle(parentIn);
         CloseHandle(parentOut);
-        *error = "cannot start a worker: error " + std::to_string(GetLastError());
+        *error = "cannot start a worker: " + WindowsErrorText(GetLastError());
         return false;
     }
     CloseHandle(process.hThread);

@@ -1,19 +1,22 @@
 // settings_windows.cpp: the user's settings folder under APPDATA, and private folders in the
 // temporary folder given.
-#include <direct.h>
 #include <process.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cwchar>
 
 #include "file_paths.h"
 #include "os/os_settings.h"
+#include "os/wide_windows.h"
 #include "settings_store.h"
 
 std::string UserSettingsFolder(std::string* why) {
-    const char* appData = std::getenv("APPDATA");
+    // The wide environment: the narrow one holds the ANSI form, '?' for a user name outside it.
+    const wchar_t* appData = _wgetenv(L"APPDATA");
     if (appData != nullptr && appData[0] != 0) {
-        return WithTrailingSeparator(appData) + "Button\\";
+        return WithTrailingSeparator(Narrow(appData, wcslen(appData))) + "Button\\";
     }
     *why = "APPDATA is not set";
     return "";
@@ -25,11 +28,11 @@ bool MakePrivateFolder(const std::string& parent, std::string* made, std::string
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name =
             parent + "button-" + std::to_string(_getpid()) + "-" + std::to_string(attempt);
-        if (_mkdir(name.c_str()) == 0) {
+        if (CreateDirectoryW(WidePath(name).c_str(), nullptr)) {
             *made = name;
             return true;
         }
-        reason = errno;
+        reason = GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
         if (reason != EEXIST) break;
     }
     *error =
@@ -38,5 +41,5 @@ bool MakePrivateFolder(const std::string& parent, std::string* made, std::string
 }
 
 void RemoveEmptyFolder(const std::string& folder) {
-    _rmdir(folder.c_str());
+    RemoveDirectoryW(WidePath(folder).c_str());
 }

@@ -61,6 +61,12 @@ for input in in/*; do
         fail "apply $input exited $?"
     same "n-$base.png" "w-出力 $base.png" "$input"
 done
+# A settings folder not made yet, with a name outside the code page: the defaults, and no folder
+# made by reading.
+"$native" apply 'in/Фото.png' -o n-defaults.png --settings 'n-нет' -q
+run apply 'in/Фото.png' -o w-defaults.png --settings 'w-нет 設定' -q || fail "apply with no settings folder exited $?"
+same n-defaults.png w-defaults.png "a settings folder not made yet"
+[ ! -e 'w-нет 設定' ] || fail "apply made the settings folder"
 # The settings file the Windows host writes into such a folder is the native one's.
 run settings --settings 'Ёлка' --width 17 --height 9 --tone 70 --blur 2 >/dev/null ||
     fail "settings into Ёлка exited $?"

@@ -56,6 +56,30 @@ bool InAnsiCodePage(const std::wstring& text, std::string* ansi) {
     return !lossy;
 }
 
+// The short (8.3) form of an existing path; "" when the system gives none.
+std::wstring ShortName(const std::wstring& path) {
+    DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (size == 0) return std::wstring();
+    std::vector<wchar_t> buffer(size + 1);
+    DWORD length =
+        GetShortPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0 || length > size) return std::wstring();
+    return std::wstring(buffer.data(), length);
+}
+
+// The text in the ANSI code page, '?' for each character it lacks.
+std::string InAnsiForm(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
+                                   static_cast<int>(text.size()), nullptr, 0, "?", nullptr);
+    std::string ansi(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) {
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
+                            static_cast<int>(text.size()), &ansi[0], size, "?", nullptr);
+    }
+    return ansi;
+}
+
 }  // namespace
 
 const char kSeparator = '\\';
@@ -152,39 +176,32 @@ bool ReplaceWholeFile(const std::string& path, const void* bytes, std::size_t si
 bool FolderForModule(const std::string& folder, std::string* text, std::string* error) {
     // The module takes its folder as narrow text in the ANSI code page. A name that has a form
     // there is given in it; otherwise its short (8.3) name, which is plain ASCII where the volume
-    // keeps short names. A folder not made yet has no short name: the nearest folder above it
-    // that exists gives one, and the names below it must then fit the code page as they are.
+    // keeps short names.
     std::wstring wide = Widen(folder);
     if (InAnsiCodePage(wide, text)) return true;
+    if (GetFileAttributesW(WidePath(folder).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (InAnsiCodePage(ShortName(wide), text)) return true;
+        *error = "settings folder " + folder +
+                 ": the filter module takes its folder in the system's code page, and neither "
+                 "this name nor a short name of it can be written there";
+        return false;
+    }
+    // A folder not made yet has no short name, and no settings file: the module, which only
+    // reads the file there (a host makes the folder before the module may save into it), must
+    // find none. The nearest folder above that exists is given by its short name and the names
+    // below it as the code page has them, with '?' for what it lacks, a character no file name
+    // holds, so that nothing can be found there.
     std::wstring existing = wide, rest;
-    while (!existing.empty()) {
-        std::wstring shortName;
-        if (GetFileAttributesW(existing.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            DWORD size = GetShortPathNameW(existing.c_str(), nullptr, 0);
-            std::vector<wchar_t> buffer(size + 1);
-            DWORD length = size == 0 ? 0
-                                     : GetShortPathNameW(existing.c_str(), buffer.data(),
-                                                         static_cast<DWORD>(buffer.size()));
-            std::string ansi;
-            if (length > 0 && length <= size &&
-                InAnsiCodePage(std::wstring(buffer.data(), length) + rest, &ansi)) {
-                *text = ansi;
-                return true;
-            }
-            break;
-        }
-        // One name up: the last name (and its separator) moves to rest.
+    while (!existing.empty() && GetFileAttributesW(existing.c_str()) == INVALID_FILE_ATTRIBUTES) {
         std::size_t end = existing.size();
         while (end > 0 && (existing[end - 1] == L'\\' || existing[end - 1] == L'/'))
             --end;
         while (end > 0 && existing[end - 1] != L'\\' && existing[end - 1] != L'/')
             --end;
-        if (end == 0) break;
         rest = existing.substr(end) + rest;
         existing.resize(end);
     }
-    *error = "settings folder " + folder +
-             ": the filter module takes its folder in the system's code page, and neither this "
-             "name nor a short name of it can be written there";
-    return false;
+    std::wstring above = existing.empty() ? existing : ShortName(existing);
+    *text = InAnsiForm((above.empty() ? existing : above) + rest);
+    return true;
 }

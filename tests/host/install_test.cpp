@@ -56,7 +56,7 @@ TEST(InstallTest, TheInstalledCopyRunsFromPathWithItsModule) {
               "--fo); COMP_CWORD=2; _button_host; echo \"${COMPREPLY[*]}\"' '" +
               prefix + "/share/bash-completion/completions/button-host' >'" + words + "'"));
     bytes = ReadFileBytes(words);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "apply\n--force\n");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "apply\n--format --force\n");
 }
 
 }  // namespace

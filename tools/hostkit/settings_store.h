@@ -47,6 +47,9 @@ std::string FirstOutOfBounds(const FilterSettings& values);
 // Windows) with "button" at its end and a separator after it, or "" with *why saying which
 // variables are not set.
 std::string UserSettingsFolder(std::string* why);
+// How help texts name that folder: "$XDG_CONFIG_HOME/button/ or ~/.config/button/", or
+// "%APPDATA%\Button\".
+std::string UserSettingsFolderHint();
 
 // A fresh folder under parent holding a settings file with values; its path ends with a
 // separator. false with a message. RemoveScratchFolder removes the file and the folder.

@@ -67,97 +67,138 @@ int WorkerCount(const CommandLine& line, const std::vector<Job>& jobs) {
     return wanted < static_cast<int>(jobs.size()) ? wanted : static_cast<int>(jobs.size());
 }
 
-int RunParallelBatch(const CommandLine& line, const std::vector<Job>& jobs, int count,
-                     Progress* progress) {
+namespace {
+
+// A running batch, worked through the named steps below: the files, the workers and what each is
+// doing, the answers gathered, and how far the report in input order has come.
+struct Batch {
+    const std::vector<Job>* jobs;
+    Progress* progress;
+    std::vector<WorkerProcess> workers;
+    std::vector<WorkerState> states;
+    std::vector<FileResult> results;
+    size_t next = 0;      // the first file not yet handed out
+    size_t reported = 0;  // the first file whose messages are not yet out
+    int failed = 0;
+};
+
+// Starts up to count workers; false when not even one would start.
+bool StartWorkers(const CommandLine& line, int count, Batch* batch) {
     std::vector<std::string> arguments = {"apply", "--worker"};
     arguments.insert(arguments.end(), line.arguments.begin(), line.arguments.end());
     std::string program = ProgramPath();
-    std::vector<WorkerProcess> workers;
-    std::signal(SIGINT, StopWorkersAndDie);
-    std::signal(SIGTERM, StopWorkersAndDie);
-    IgnoreBrokenPipes();  // a worker that died is seen at its pipe, not by a signal
     for (int i = 0; i < count; ++i) {
         WorkerProcess worker;
         std::string error;
         if (!StartWorker(program, arguments, &worker, &error)) {
-            if (workers.empty()) {
-                ReportError(error);
-                return static_cast<int>(jobs.size());
-            }
+            if (batch->workers.empty()) ReportError(error);
             break;
         }
         RegisterWorkerForInterrupt(worker);
-        workers.push_back(worker);
+        batch->workers.push_back(worker);
     }
-    std::vector<WorkerState> states(workers.size());
-    std::vector<FileResult> results(jobs.size());
-    size_t next = 0, reported = 0;
-    int failed = 0;
-    auto handOut = [&](size_t w) {
-        if (next >= jobs.size()) {
-            CloseWorkerInput(&workers[w]);
-            return;
-        }
-        if (SendToWorker(&workers[w], std::to_string(next))) {
-            states[w].job = static_cast<int>(next);
-            ++next;
-            progress->inFlight += 1;
-            progress->inFlightBytes += InputBytes(jobs[next - 1].input);
-        } else {
-            CloseWorkerInput(&workers[w]);
-        }
-    };
-    for (size_t w = 0; w < workers.size(); ++w)
-        handOut(w);
-    auto busy = [&]() {
-        for (size_t w = 0; w < workers.size(); ++w) {
-            if (!workers[w].ended) return true;
-        }
-        return false;
-    };
-    while (reported < jobs.size() && busy()) {
-        DrawProgress(progress);
-        WaitForWorkers(&workers, 100);
-        for (size_t w = 0; w < workers.size(); ++w) {
-            int finished = -1;
-            TakeLines(&workers[w], &states[w], &results, &finished);
-            if (finished >= 0) {
-                progress->inFlight -= 1;
-                progress->inFlightBytes -= InputBytes(jobs[static_cast<size_t>(finished)].input);
-                handOut(w);
-            }
-            if (workers[w].ended && states[w].job >= 0) {
-                // Gone without answering: the file is failed, the others go to other workers.
-                FileResult& lost = results[static_cast<size_t>(states[w].job)];
-                lost.messages.push_back(StreamName(jobs[static_cast<size_t>(states[w].job)].input) +
-                                        ": the worker process stopped");
-                lost.finished = true;
-                progress->inFlight -= 1;
-                progress->inFlightBytes -=
-                    InputBytes(jobs[static_cast<size_t>(states[w].job)].input);
-                states[w].job = -1;
-            }
-        }
-        // Each file's messages once every file before it has reported.
-        while (reported < jobs.size() && results[reported].finished) {
-            for (const std::string& message : results[reported].messages)
-                ReportError(message);
-            if (!results[reported].done) ++failed;
-            FinishFileProgress(progress, jobs[reported].input, results[reported].done);
-            ++reported;
-        }
+    batch->states.assign(batch->workers.size(), WorkerState());
+    batch->results.assign(batch->jobs->size(), FileResult());
+    return !batch->workers.empty();
+}
+
+void CountInFlight(Batch* batch, size_t job, int change) {
+    batch->progress->inFlight += change;
+    batch->progress->inFlightBytes += change * InputBytes((*batch->jobs)[job].input);
+}
+
+// Gives worker w the next file, or tells it there are no more.
+void HandOut(Batch* batch, size_t w) {
+    WorkerProcess& worker = batch->workers[w];
+    if (batch->next < batch->jobs->size() && SendToWorker(&worker, std::to_string(batch->next))) {
+        batch->states[w].job = static_cast<int>(batch->next);
+        CountInFlight(batch, batch->next, 1);
+        ++batch->next;
+    } else {
+        CloseWorkerInput(&worker);
     }
-    for (; reported < jobs.size(); ++reported) {
-        ReportError(StreamName(jobs[reported].input) + ": not done: no worker process was left");
-        ++failed;
+}
+
+bool AnyWorking(const Batch& batch) {
+    for (const WorkerProcess& worker : batch.workers) {
+        if (!worker.ended) return true;
     }
-    for (WorkerProcess& worker : workers) {
+    return false;
+}
+
+// Takes what worker w said: a file it finished gets it the next one; a worker gone without
+// answering fails its file, and the others go to other workers.
+void CollectAnswers(Batch* batch, size_t w) {
+    int finished = -1;
+    TakeLines(&batch->workers[w], &batch->states[w], &batch->results, &finished);
+    if (finished >= 0) {
+        CountInFlight(batch, static_cast<size_t>(finished), -1);
+        HandOut(batch, w);
+    }
+    int job = batch->states[w].job;
+    if (batch->workers[w].ended && job >= 0) {
+        FileResult& lost = batch->results[static_cast<size_t>(job)];
+        lost.messages.push_back(StreamName((*batch->jobs)[static_cast<size_t>(job)].input) +
+                                ": the worker process stopped");
+        lost.finished = true;
+        CountInFlight(batch, static_cast<size_t>(job), -1);
+        batch->states[w].job = -1;
+    }
+}
+
+// Each file's messages once every file before it has reported.
+void ReportInOrder(Batch* batch) {
+    const std::vector<Job>& jobs = *batch->jobs;
+    while (batch->reported < jobs.size() && batch->results[batch->reported].finished) {
+        const FileResult& result = batch->results[batch->reported];
+        for (const std::string& message : result.messages)
+            ReportError(message);
+        if (!result.done) ++batch->failed;
+        FinishFileProgress(batch->progress, jobs[batch->reported].input, result.done);
+        ++batch->reported;
+    }
+}
+
+// The files no worker was left to do are failed; the workers are waited for.
+void FinishBatch(Batch* batch) {
+    for (; batch->reported < batch->jobs->size(); ++batch->reported) {
+        ReportError(StreamName((*batch->jobs)[batch->reported].input) +
+                    ": not done: no worker process was left");
+        ++batch->failed;
+    }
+    for (WorkerProcess& worker : batch->workers) {
         CloseWorkerInput(&worker);
         ReapWorker(&worker);
     }
+}
+
+}  // namespace
+
+int RunParallelBatch(const CommandLine& line, const std::vector<Job>& jobs, int count,
+                     Progress* progress) {
+    std::signal(SIGINT, StopWorkersAndDie);
+    std::signal(SIGTERM, StopWorkersAndDie);
+    IgnoreBrokenPipes();  // a worker that died is seen at its pipe, not by a signal
+    Batch batch;
+    batch.jobs = &jobs;
+    batch.progress = progress;
+    if (StartWorkers(line, count, &batch)) {
+        for (size_t w = 0; w < batch.workers.size(); ++w)
+            HandOut(&batch, w);
+        while (batch.reported < jobs.size() && AnyWorking(batch)) {
+            DrawProgress(progress);
+            WaitForWorkers(&batch.workers, 100);
+            for (size_t w = 0; w < batch.workers.size(); ++w)
+                CollectAnswers(&batch, w);
+            ReportInOrder(&batch);
+        }
+        FinishBatch(&batch);
+    } else {
+        batch.failed = static_cast<int>(jobs.size());
+    }
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    return failed;
+    return batch.failed;
 }
 
 int ServeBatch(const CommandLine& line, const FilterModule& module, const std::string& folder,

@@ -42,7 +42,7 @@ bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* erro
         return false;
     }
     OutputFormat named = FormatOfPath("." + line.format);
-    if (!line.format.empty() && named == OutputFormat::kUnknown) {
+    if (!line.format.empty() && !named.Known()) {
         *error = "--format " + line.format + ": unknown (known: " + OutputExtensionList() + ")";
         return false;
     }
@@ -78,7 +78,7 @@ bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* erro
             *error = "output " + job.output + " names no file";
             return false;
         }
-        if (job.format == OutputFormat::kUnknown) {
+        if (!job.format.Known()) {
             *error = "output " + job.output +
                      ": unknown extension (known: " + OutputExtensionList() + ")";
             return false;

@@ -18,6 +18,10 @@ std::string EnvironmentText(const char* name) {
 
 }  // namespace
 
+std::string UserSettingsFolderHint() {
+    return "$XDG_CONFIG_HOME/button/ or ~/.config/button/";
+}
+
 std::string UserSettingsFolder(std::string* why) {
     // A relative XDG_CONFIG_HOME is invalid and is ignored, as the base-directory rules say.
     std::string config = EnvironmentText("XDG_CONFIG_HOME");

@@ -12,6 +12,10 @@
 #include "os/wide_windows.h"
 #include "settings_store.h"
 
+std::string UserSettingsFolderHint() {
+    return "%APPDATA%\\Button\\";
+}
+
 std::string UserSettingsFolder(std::string* why) {
     // The wide environment: the narrow one holds the ANSI form, '?' for a user name outside it.
     const wchar_t* appData = _wgetenv(L"APPDATA");

@@ -14,6 +14,9 @@
 
 #include "picture_codec.h"
 
+// Defined at the end of the file; its faults name it before.
+extern const PictureFormat kBmpFormat;
+
 namespace {
 
 constexpr double kMetresPerInch = 0.0254;
@@ -74,7 +77,7 @@ unsigned char Scaled(std::uint32_t pixel, std::uint32_t mask, Field f) {
 bool ReadHeader(const unsigned char* d, std::size_t size, Header* h, std::string* fault) {
     *h = Header{};
     if (size < 18) {
-        *fault = Damaged(PictureFormat::kBmp, "ends early, in its header");
+        *fault = Damaged(kBmpFormat, "ends early, in its header");
         return false;
     }
     h->dataOffset = Le32(d + 10);
@@ -82,7 +85,7 @@ bool ReadHeader(const unsigned char* d, std::size_t size, Header* h, std::string
     const unsigned char* info = d + 14;
     if (h->infoSize == 12) {
         if (size < 14 + 12) {
-            *fault = Damaged(PictureFormat::kBmp, "ends early, in its header");
+            *fault = Damaged(kBmpFormat, "ends early, in its header");
             return false;
         }
         h->width = Le16(info + 4);
@@ -93,12 +96,12 @@ bool ReadHeader(const unsigned char* d, std::size_t size, Header* h, std::string
         return true;
     }
     if (h->infoSize < 16 || h->infoSize > 0x10000) {
-        *fault = Damaged(PictureFormat::kBmp,
+        *fault = Damaged(kBmpFormat,
                          "a header of " + std::to_string(h->infoSize) + " bytes, which no BMP has");
         return false;
     }
     if (size < 14 + std::size_t(h->infoSize)) {
-        *fault = Damaged(PictureFormat::kBmp, "ends early, in its header");
+        *fault = Damaged(kBmpFormat, "ends early, in its header");
         return false;
     }
     h->width = static_cast<std::int32_t>(Le32(info + 4));
@@ -115,8 +118,8 @@ bool ReadHeader(const unsigned char* d, std::size_t size, Header* h, std::string
     }
     if (h->infoSize >= 36) h->colours = Le32(info + 32);
     if (os2v2 && h->compression > kRle4) {
-        *fault = Damaged(PictureFormat::kBmp, "OS/2 compression " + std::to_string(h->compression) +
-                                                  ", which this program does not read");
+        *fault = Damaged(kBmpFormat, "OS/2 compression " + std::to_string(h->compression) +
+                                         ", which this program does not read");
         return false;
     }
     if (h->compression == kBitfields || h->compression == kAlphaBitfields) {
@@ -124,7 +127,7 @@ bool ReadHeader(const unsigned char* d, std::size_t size, Header* h, std::string
         std::size_t at = 14 + 40;
         std::size_t count = h->compression == kAlphaBitfields || h->infoSize >= 56 ? 4 : 3;
         if (size < at + 4 * count) {
-            *fault = Damaged(PictureFormat::kBmp, "ends early, in its colour masks");
+            *fault = Damaged(kBmpFormat, "ends early, in its colour masks");
             return false;
         }
         for (std::size_t i = 0; i < count; ++i)
@@ -143,7 +146,7 @@ bool ReadHeader(const unsigned char* d, std::size_t size, Header* h, std::string
 
 bool CheckHeader(const Header& h, std::string* fault) {
     auto refuse = [&](const std::string& what) {
-        *fault = Damaged(PictureFormat::kBmp, what);
+        *fault = Damaged(kBmpFormat, what);
         return false;
     };
     static const int kBits[] = {1, 4, 8, 16, 24, 32};
@@ -198,7 +201,7 @@ bool ReadPalette(const unsigned char* d, std::size_t size, const Header& h, Pale
         count = static_cast<std::uint32_t>((h.dataOffset - at) / entry);
     }
     if (at + count * entry > size) {
-        *fault = Damaged(PictureFormat::kBmp, "ends early, in its palette");
+        *fault = Damaged(kBmpFormat, "ends early, in its palette");
         return false;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -240,7 +243,7 @@ bool DecodeRle(const unsigned char* d, std::size_t size, const Header& h, const 
     };
     for (;;) {
         if (at + 2 > size) {
-            *fault = Damaged(PictureFormat::kBmp, EndsEarly(row, height));
+            *fault = Damaged(kBmpFormat, EndsEarly(row, height));
             return false;
         }
         int count = d[at], value = d[at + 1];
@@ -257,7 +260,7 @@ bool DecodeRle(const unsigned char* d, std::size_t size, const Header& h, const 
             return true;
         } else if (value == 2) {  // move right and down
             if (at + 2 > size) {
-                *fault = Damaged(PictureFormat::kBmp, EndsEarly(row, height));
+                *fault = Damaged(kBmpFormat, EndsEarly(row, height));
                 return false;
             }
             x += d[at];
@@ -266,7 +269,7 @@ bool DecodeRle(const unsigned char* d, std::size_t size, const Header& h, const 
         } else {  // a literal span of value indices, padded to two bytes
             std::size_t bytes = h.bits == 8 ? std::size_t(value) : (std::size_t(value) + 1) / 2;
             if (at + bytes > size) {
-                *fault = Damaged(PictureFormat::kBmp, EndsEarly(row, height));
+                *fault = Damaged(kBmpFormat, EndsEarly(row, height));
                 return false;
             }
             for (int i = 0; i < value; ++i) {
@@ -295,7 +298,7 @@ bool DecodeRows(const unsigned char* d, std::size_t size, Header h, const Palett
     std::size_t available = size > h.dataOffset ? size - h.dataOffset : 0;
     std::size_t rows = available / stride;
     if (rows < std::size_t(height)) {
-        *fault = Damaged(PictureFormat::kBmp, EndsEarly(int(rows), height));
+        *fault = Damaged(kBmpFormat, EndsEarly(int(rows), height));
         return false;
     }
     DefaultMasks(&h);
@@ -341,8 +344,6 @@ bool FourthBytesUsed(const unsigned char* d, std::size_t size, const Header& h) 
     return false;
 }
 
-}  // namespace
-
 bool BmpSize(const unsigned char* data, std::size_t size, int* width, int* height) {
     Header h;
     std::string fault;
@@ -359,7 +360,7 @@ bool DecodeBmp(const unsigned char* data, std::size_t size, Image* image, std::s
     Palette palette;
     if (!ReadPalette(data, size, h, &palette, fault)) return false;
     if (h.bits <= 8 && palette.count == 0) {
-        *fault = Damaged(PictureFormat::kBmp, "a palette of no colours");
+        *fault = Damaged(kBmpFormat, "a palette of no colours");
         return false;
     }
     int width = static_cast<int>(h.width);
@@ -386,15 +387,13 @@ bool DecodeBmp(const unsigned char* data, std::size_t size, Image* image, std::s
     image->metadata.dpiY = h.dpiY;
     if (h.profileSize > 0) {
         if (std::size_t(h.profileOffset) + h.profileSize > size) {
-            *fault = Damaged(PictureFormat::kBmp, "ends early, in its colour profile");
+            *fault = Damaged(kBmpFormat, "ends early, in its colour profile");
             return false;
         }
         image->metadata.icc.assign(data + h.profileOffset, data + h.profileOffset + h.profileSize);
     }
     return true;
 }
-
-namespace {
 
 void Put16(std::vector<unsigned char>* out, unsigned v) {
     out->push_back(static_cast<unsigned char>(v & 255));
@@ -406,71 +405,85 @@ void Put32(std::vector<unsigned char>* out, std::uint32_t v) {
     Put16(out, v >> 16);
 }
 
-}  // namespace
+// How a picture is laid out in the file written: grey as 8 bits through a grey palette, colour
+// as 24 bits, alpha as 32 bits with masks in a V5 header (which also carries a profile).
+struct BmpLayout {
+    bool alpha;
+    bool grey;
+    bool v5;
+    int bits;
+    std::uint32_t infoSize;
+    std::uint32_t paletteSize;
+    std::uint64_t stride;  // bytes a row, padded to four
+    std::uint64_t pixelBytes;
+    std::uint32_t dataOffset;
+    std::uint64_t fileSize;
+};
 
-bool EncodeBmp(const Image& image, FILE* file, std::string* error) {
+BmpLayout LayoutOf(const Image& image) {
+    BmpLayout l;
+    l.alpha = image.channels == 2 || image.channels == 4;
+    l.grey = image.channels == 1;
+    l.v5 = l.alpha || !image.metadata.icc.empty();
+    l.bits = l.alpha ? 32 : l.grey ? 8 : 24;
+    l.infoSize = l.v5 ? 124 : 40;
+    l.paletteSize = l.grey ? 256 * 4 : 0;
+    l.stride = (std::uint64_t(image.width) * l.bits + 31) / 32 * 4;
+    l.pixelBytes = l.stride * std::uint64_t(image.height);
+    l.dataOffset = 14 + l.infoSize + l.paletteSize;
+    l.fileSize = l.dataOffset + l.pixelBytes + (l.v5 ? image.metadata.icc.size() : 0);
+    return l;
+}
+
+// The file header and the INFO header's fields.
+void PutInfoHeader(const Image& image, const BmpLayout& l, std::vector<unsigned char>* head) {
     const Metadata& meta = image.metadata;
-    bool alpha = image.channels == 2 || image.channels == 4;
-    bool grey = image.channels == 1;
-    bool v5 = alpha || !meta.icc.empty();
-    int bits = alpha ? 32 : grey ? 8 : 24;
-    std::uint32_t infoSize = v5 ? 124 : 40;
-    std::uint32_t paletteSize = grey ? 256 * 4 : 0;
-    std::uint64_t stride = (std::uint64_t(image.width) * bits + 31) / 32 * 4;
-    std::uint64_t pixelBytes = stride * std::uint64_t(image.height);
-    std::uint32_t dataOffset = 14 + infoSize + paletteSize;
-    std::uint64_t fileSize = dataOffset + pixelBytes + (v5 ? meta.icc.size() : 0);
-    if (fileSize > 0xFFFFFFFFu) {
-        *error = "the picture is too large for BMP (4 GiB at most)";
-        return false;
-    }
-    std::vector<unsigned char> head;
-    head.push_back('B');
-    head.push_back('M');
-    Put32(&head, static_cast<std::uint32_t>(fileSize));
-    Put32(&head, 0);
-    Put32(&head, dataOffset);
-    Put32(&head, infoSize);
-    Put32(&head, static_cast<std::uint32_t>(image.width));
-    Put32(&head, static_cast<std::uint32_t>(image.height));  // bottom-up
-    Put16(&head, 1);
-    Put16(&head, static_cast<unsigned>(bits));
-    Put32(&head, alpha ? kBitfields : kRgb);
-    Put32(&head, static_cast<std::uint32_t>(pixelBytes));
+    head->push_back('B');
+    head->push_back('M');
+    Put32(head, static_cast<std::uint32_t>(l.fileSize));
+    Put32(head, 0);
+    Put32(head, l.dataOffset);
+    Put32(head, l.infoSize);
+    Put32(head, static_cast<std::uint32_t>(image.width));
+    Put32(head, static_cast<std::uint32_t>(image.height));  // bottom-up
+    Put16(head, 1);
+    Put16(head, static_cast<unsigned>(l.bits));
+    Put32(head, l.alpha ? kBitfields : kRgb);
+    Put32(head, static_cast<std::uint32_t>(l.pixelBytes));
     std::uint32_t ppmX = meta.dpiX > 0 ? std::uint32_t(meta.dpiX / kMetresPerInch + 0.5) : 0;
     std::uint32_t ppmY = meta.dpiY > 0 ? std::uint32_t(meta.dpiY / kMetresPerInch + 0.5) : 0;
-    Put32(&head, ppmX);
-    Put32(&head, ppmY);
-    Put32(&head, grey ? 256 : 0);
-    Put32(&head, 0);
-    if (v5) {
-        if (alpha) {
-            Put32(&head, 0x00FF0000);
-            Put32(&head, 0x0000FF00);
-            Put32(&head, 0x000000FF);
-            Put32(&head, 0xFF000000);
-        } else {
-            for (int i = 0; i < 4; ++i)
-                Put32(&head, 0);
-        }
-        Put32(&head, meta.icc.empty() ? 0x73524742 : kEmbedded);  // 'sRGB' or 'MBED'
-        for (int i = 0; i < 9 + 3; ++i)
-            Put32(&head, 0);  // end points and gamma: unused for these kinds
-        Put32(&head, 4);      // intent: perceptual
-        Put32(&head, meta.icc.empty()
-                         ? 0
-                         : static_cast<std::uint32_t>(infoSize + paletteSize + pixelBytes));
-        Put32(&head, static_cast<std::uint32_t>(meta.icc.size()));
-        Put32(&head, 0);
+    Put32(head, ppmX);
+    Put32(head, ppmY);
+    Put32(head, l.grey ? 256 : 0);
+    Put32(head, 0);
+}
+
+// A V5 header's fields past INFO's: the masks, the colour space and where the profile lies.
+void PutV5Fields(const Image& image, const BmpLayout& l, std::vector<unsigned char>* head) {
+    const Metadata& meta = image.metadata;
+    if (l.alpha) {
+        Put32(head, 0x00FF0000);
+        Put32(head, 0x0000FF00);
+        Put32(head, 0x000000FF);
+        Put32(head, 0xFF000000);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            Put32(head, 0);
     }
-    if (grey) {
-        for (int i = 0; i < 256; ++i) {
-            unsigned char g = static_cast<unsigned char>(i);
-            head.insert(head.end(), {g, g, g, 0});
-        }
-    }
-    if (!WriteAll(file, head.data(), head.size(), error)) return false;
-    std::vector<unsigned char> row(static_cast<std::size_t>(stride), 0);
+    Put32(head, meta.icc.empty() ? 0x73524742 : kEmbedded);  // 'sRGB' or 'MBED'
+    for (int i = 0; i < 9 + 3; ++i)
+        Put32(head, 0);  // end points and gamma: unused for these kinds
+    Put32(head, 4);      // intent: perceptual
+    Put32(head, meta.icc.empty()
+                    ? 0
+                    : static_cast<std::uint32_t>(l.infoSize + l.paletteSize + l.pixelBytes));
+    Put32(head, static_cast<std::uint32_t>(meta.icc.size()));
+    Put32(head, 0);
+}
+
+// The rows, bottom first, as BGR(A) or grey indices.
+bool WriteBmpRows(const Image& image, const BmpLayout& l, FILE* file, std::string* error) {
+    std::vector<unsigned char> row(static_cast<std::size_t>(l.stride), 0);
     int channels = image.channels;
     for (int y = image.height - 1; y >= 0; --y) {
         const unsigned char* in = &image.pixels[std::size_t(y) * image.width * channels];
@@ -493,6 +506,48 @@ bool EncodeBmp(const Image& image, FILE* file, std::string* error) {
         }
         if (!WriteAll(file, row.data(), row.size(), error)) return false;
     }
-    if (v5 && !meta.icc.empty()) return WriteAll(file, meta.icc.data(), meta.icc.size(), error);
     return true;
 }
+
+bool EncodeBmp(const Image& image, const WriteOptions& /*options*/, FILE* file,
+               std::string* error) {
+    BmpLayout l = LayoutOf(image);
+    if (l.fileSize > 0xFFFFFFFFu) {
+        *error = "the picture is too large for BMP (4 GiB at most)";
+        return false;
+    }
+    std::vector<unsigned char> head;
+    PutInfoHeader(image, l, &head);
+    if (l.v5) PutV5Fields(image, l, &head);
+    if (l.grey) {
+        for (int i = 0; i < 256; ++i) {
+            unsigned char g = static_cast<unsigned char>(i);
+            head.insert(head.end(), {g, g, g, 0});
+        }
+    }
+    if (!WriteAll(file, head.data(), head.size(), error)) return false;
+    if (!WriteBmpRows(image, l, file, error)) return false;
+    const std::vector<unsigned char>& icc = image.metadata.icc;
+    if (l.v5 && !icc.empty()) return WriteAll(file, icc.data(), icc.size(), error);
+    return true;
+}
+
+bool SniffBmp(const unsigned char* data, std::size_t size) {
+    return StartsWith(data, size, "BM", 2);
+}
+
+constexpr FormatExtension kExtensions[] = {{"bmp", 0, true}};
+
+}  // namespace
+
+const PictureFormat kBmpFormat = {
+    "BMP",
+    "BMP",
+    kExtensions,
+    sizeof kExtensions / sizeof kExtensions[0],
+    SniffBmp,
+    BmpSize,
+    DecodeBmp,
+    EncodeBmp,
+    /* grey, alpha, wide, icc, exif, xmp */ {true, true, false, true, false, false},
+};

@@ -35,5 +35,15 @@ struct CommandLine {
 // the settings values are checked here, so a refused value never reaches a file.
 bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* error);
 
+// An option as the user sees it, from the one table the parser reads: the manual page and the
+// bash completion are checked against these (tools/host/dist/).
+struct OptionDescription {
+    std::string longName;               // without "--"
+    char shortName = 0;                 // 0 when none
+    std::string valueName;              // empty for a switch
+    std::vector<std::string> commands;  // the commands that take it
+};
+std::vector<OptionDescription> DescribeOptions();
+
 // The --help text.
 const char* HelpText();

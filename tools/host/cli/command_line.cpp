@@ -1,11 +1,15 @@
 // command_line.cpp: one table of options, each with the commands that take it.
 #include "command_line.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
+#include "hostkit/filter_module.h"
+#include "picture_format.h"
 #include "settings_folder.h"
 
 namespace {
@@ -37,32 +41,54 @@ constexpr unsigned kOnSettings = 1u << static_cast<int>(Command::kSettings);
 constexpr unsigned kOnOptions = 1u << static_cast<int>(Command::kOptions);
 constexpr unsigned kOnAll = kOnTitle | kOnApply | kOnSettings | kOnOptions;
 
+// In an option's help, these stand for the platform's defaults of --settings and --module, which
+// the host kit names.
+constexpr char kSettingsDefaultMark[] = "@SETTINGS@";
+constexpr char kModuleNameMark[] = "@MODULE@";
+
 struct OptionEntry {
-    const char* longName;  // without "--"
-    char shortName;        // 0 when none
-    bool takesValue;
+    const char* longName;   // without "--"
+    char shortName;         // 0 when none
+    const char* valueName;  // as the help and the manual page name it; null for a switch
     unsigned commands;
     Option option;
+    bool shown;  // false for the one the host gives its own workers, which no user types
+    // The option's line in --help, "\n" between its lines; null for an option the text around
+    // the lines describes. An option of one command is listed under it, one of several after
+    // the commands.
+    const char* help;
+    bool TakesValue() const { return valueName != nullptr; }
 };
 
 const OptionEntry kOptions[] = {
-    {"output", 'o', true, kOnApply, kOutput},
-    {"out-dir", 0, true, kOnApply, kOutDir},
-    {"format", 0, true, kOnApply, kFormat},
-    {"settings", 0, true, kOnApply | kOnSettings | kOnOptions, kSettingsDir},
-    {"module", 0, true, kOnTitle | kOnApply | kOnOptions, kModule},
-    {"quiet", 'q', false, kOnApply, kQuiet},
-    {"force", 0, false, kOnApply, kForce},
-    {"quality", 0, true, kOnApply, kQuality},
-    {"keep-orientation", 0, false, kOnApply, kKeepOrientation},
-    {"strict-settings", 0, false, kOnApply, kStrictSettings},
-    {"jobs", 'j', true, kOnApply, kJobs},
-    {"worker", 0, false, kOnApply, kWorker},
-    {"width", 0, true, kOnSettings, kWidthOption},
-    {"height", 0, true, kOnSettings, kHeightOption},
-    {"tone", 0, true, kOnSettings, kToneOption},
-    {"blur", 0, true, kOnSettings, kBlurOption},
-    {"help", 'h', false, kOnAll, kHelpOption},
+    {"output", 'o', "OUTPUT", kOnApply, kOutput, true, nullptr},
+    {"out-dir", 0, "DIR", kOnApply, kOutDir, true, nullptr},
+    {"format", 0, "EXT", kOnApply, kFormat, true, nullptr},
+    {"quality", 0, "N", kOnApply, kQuality, true,
+     "JPEG and WebP quality, 1 to 100 (default 90; WebP 100 lossless)"},
+    {"keep-orientation", 0, nullptr, kOnApply, kKeepOrientation, true,
+     "bevel the stored pixels and keep the orientation tag"},
+    {"force", 0, nullptr, kOnApply, kForce, true,
+     "replace outputs that exist (keeping their permissions; a\n"
+     "symbolic link is written through to its file)"},
+    {"jobs", 'j', "N", kOnApply, kJobs, true,
+     "bevel N files at once, each in a process of its own (default:\n"
+     "one per processor; -j 1 one after the other in this one)"},
+    {"strict-settings", 0, nullptr, kOnApply, kStrictSettings, true,
+     "refuse (exit 2) a settings file the options dialog\n"
+     "could not have written, instead of warning and running"},
+    {"quiet", 'q', nullptr, kOnApply, kQuiet, true, "no progress bar and no notes"},
+    {"worker", 0, nullptr, kOnApply, kWorker, false, nullptr},
+    {"settings", 0, "DIR", kOnApply | kOnSettings | kOnOptions, kSettingsDir, true,
+     "the settings folder; by default @SETTINGS@"},
+    {"module", 0, "PATH", kOnTitle | kOnApply | kOnOptions, kModule, true,
+     "the filter module; by default @MODULE@ beside this program,\n"
+     "else in ../lib/button/ from its folder"},
+    {"width", 0, "N", kOnSettings, kWidthOption, true, nullptr},
+    {"height", 0, "N", kOnSettings, kHeightOption, true, nullptr},
+    {"tone", 0, "N", kOnSettings, kToneOption, true, nullptr},
+    {"blur", 0, "N", kOnSettings, kBlurOption, true, nullptr},
+    {"help", 'h', nullptr, kOnAll, kHelpOption, true, nullptr},
 };
 
 struct CommandName {
@@ -195,7 +221,114 @@ std::string RangeText(const SettingRange& range) {
     return std::to_string(range.lower) + " to " + std::to_string(range.upper);
 }
 
+std::string WithDefaults(std::string help) {
+    const std::pair<const char*, std::string> marks[] = {
+        {kSettingsDefaultMark, UserSettingsFolderHint()},
+        {kModuleNameMark, ModuleFileName("button")}};
+    for (const auto& mark : marks) {
+        std::size_t at = help.find(mark.first);
+        if (at != std::string::npos) help.replace(at, std::strlen(mark.first), mark.second);
+    }
+    return help;
+}
+
+// The help lines of the options that have them: those of the command alone (commands one bit)
+// or those of several commands (commands 0). Each is "NAME VALUE" padded to the width, then its
+// text, whose further lines line up under the first.
+std::string OptionLines(unsigned commands, const std::string& indent, std::size_t width) {
+    std::string text;
+    for (const OptionEntry& entry : kOptions) {
+        if (entry.help == nullptr) continue;
+        bool alone = (entry.commands & (entry.commands - 1)) == 0;
+        if (commands != 0 ? entry.commands != commands : alone) continue;
+        std::string label = entry.shortName != 0 ? std::string("-") + entry.shortName
+                                                 : std::string("--") + entry.longName;
+        if (entry.TakesValue()) label += std::string(" ") + entry.valueName;
+        if (label.size() < width) label.resize(width, ' ');
+        std::string under = "\n" + indent + std::string(width + 2, ' ');
+        std::string help = WithDefaults(entry.help);
+        for (std::size_t at = help.find('\n'); at != std::string::npos;
+             at = help.find('\n', at + under.size())) {
+            help.replace(at, 1, under);
+        }
+        text += indent + label + "  " + help + "\n";
+    }
+    return text;
+}
+
+// "A, B and C" or "A, B or C".
+std::string Listed(const std::vector<std::string>& names, const char* last) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? std::string(" ") + last + " " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+// Words filled into lines of the help's width, each line indented by six spaces.
+std::string Filled(const std::string& words) {
+    constexpr std::size_t kWidth = 84;
+    std::string text, line = "     ";
+    std::size_t at = 0;
+    while (at < words.size()) {
+        std::size_t end = words.find(' ', at);
+        if (end == std::string::npos) end = words.size();
+        std::string word = words.substr(at, end - at);
+        if (line.size() + 1 + word.size() > kWidth && line.size() > 5) {
+            text += line + "\n";
+            line = "     ";
+        }
+        line += " " + word;
+        at = end + 1;
+    }
+    return text + line + "\n";
+}
+
+// What apply reads and writes, from the formats' records: a format written under several
+// variants is named by each of its extensions.
+std::string FormatsText() {
+    std::vector<std::string> reads, writes;
+    for (const PictureFormat* format : kPictureFormats) {
+        reads.push_back(format->readsAs);
+        if (format->encode == nullptr) continue;
+        bool variants = false;
+        for (std::size_t i = 0; i < format->extensionCount; ++i)
+            variants = variants || format->extensions[i].variant != 0;
+        if (!variants) {
+            writes.push_back(format->name);
+            continue;
+        }
+        for (std::size_t i = 0; i < format->extensionCount; ++i) {
+            std::string name = format->extensions[i].text;
+            for (char& c : name)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            writes.push_back(name);
+        }
+    }
+    return Filled("Reads " + Listed(reads, "and") + "; writes " + Listed(writes, "or") +
+                  " by the output's extension.");
+}
+
 }  // namespace
+
+std::vector<OptionDescription> DescribeOptions() {
+    std::vector<OptionDescription> options;
+    for (const OptionEntry& entry : kOptions) {
+        if (!entry.shown) continue;
+        OptionDescription option;
+        option.longName = entry.longName;
+        option.shortName = entry.shortName;
+        option.valueName = entry.valueName != nullptr ? entry.valueName : "";
+        for (const CommandName& command : kCommands) {
+            if (entry.commands & (1u << static_cast<int>(command.command))) {
+                option.commands.push_back(command.name);
+            }
+        }
+        options.push_back(option);
+    }
+    return options;
+}
 
 bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* error) {
     *line = CommandLine();
@@ -252,13 +385,13 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
                      CommandText(command);
             return false;
         }
-        if (entry->takesValue && !hasInline) {
+        if (entry->TakesValue() && !hasInline) {
             if (i + 1 >= argc) {
                 *error = argument + " needs a value";
                 return false;
             }
             value = argv[++i];
-        } else if (!entry->takesValue && hasInline) {
+        } else if (!entry->TakesValue() && hasInline) {
             *error = "--" + std::string(entry->longName) + " takes no value";
             return false;
         }
@@ -284,24 +417,18 @@ const char* HelpText() {
             "        [-q] [--force] [-j N]\n"
             "      Bevels each input with the settings in force. One input takes -o OUTPUT;\n"
             "      several take --out-dir DIR (created when missing), where each output keeps\n"
-            "      its input's file name. Reads PNG, JPEG, TIFF, WebP, BMP, TGA, GIF (first\n"
-            "      frame) and PNM/PAM; writes PNG, JPEG, TIFF, WebP, BMP, TGA, PPM, PGM, PNM or\n"
-            "      PAM by the output's extension. Grey stays grey; alpha passes through where\n"
-            "      the format holds it; 16 bits stay 16 where the format holds them; the colour\n"
-            "      profile, EXIF, XMP, resolution and comments go along where it holds them.\n"
+            "      its input's file name.\n") +
+        FormatsText() +
+        "      Grey stays grey; alpha passes through where the format holds it; 16 bits\n"
+        "      stay 16 where the format holds them; the colour profile, EXIF, XMP,\n"
+        "      resolution and comments go along where it holds them.\n" +
+        std::string(
             "      Pictures are turned upright by their EXIF orientation first.\n"
             "      An input of - is read from standard input; -o - writes standard output in\n"
             "      the format --format EXT names (required there). In a batch, - is written\n"
-            "      as stdin.EXT (png without --format).\n"
-            "      --quality N  JPEG and WebP quality, 1 to 100 (default 90; WebP 100 lossless)\n"
-            "      --keep-orientation  bevel the stored pixels and keep the orientation tag\n"
-            "      --force      replace outputs that exist (keeping their permissions; a\n"
-            "                   symbolic link is written through to its file)\n"
-            "      -j N         bevel N files at once, each in a process of its own (default:\n"
-            "                   one per processor; -j 1 one after the other in this one)\n"
-            "      --strict-settings  refuse (exit 2) a settings file the options dialog\n"
-            "                   could not have written, instead of warning and running\n"
-            "      -q           no progress bar and no notes\n"
+            "      as stdin.EXT (png without --format).\n") +
+        OptionLines(kOnApply, "      ", 11) +
+        std::string(
             "  settings [--width N] [--height N] [--tone N] [--blur N] [--settings DIR]\n"
             "      Without values prints the settings in force; with values writes them,\n"
             "      keeping those not given. Width and height ") +
@@ -310,21 +437,8 @@ const char* HelpText() {
         ".\n"
         "  options [--settings DIR] [--module PATH]\n"
         "      Opens the module's options dialog (Windows only).\n"
-        "\n"
-        "  --settings DIR  the settings folder; by default "
-#ifdef _WIN32
-        "%APPDATA%\\Button\\\n"
-#else
-        "$XDG_CONFIG_HOME/button/ or ~/.config/button/\n"
-#endif
-        "  --module PATH   the filter module; by default "
-#ifdef _WIN32
-        "button.dll"
-#else
-        "button.so"
-#endif
-        " beside this program,\n"
-        "                  else in ../lib/button/ from its folder\n"
+        "\n" +
+        OptionLines(0, "  ", 14) +
         "  --help, --version\n"
         "\n"
         "Exit status: 0 when every file was done, 1 when a file failed, 2 for a usage error.\n";

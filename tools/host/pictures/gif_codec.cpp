@@ -13,6 +13,9 @@
 
 #include "picture_codec.h"
 
+// Defined at the end of the file; its faults name it before.
+extern const PictureFormat kGifFormat;
+
 namespace {
 
 struct Source {
@@ -74,11 +77,11 @@ bool ScreenSize(const unsigned char* d, std::size_t size, int* width, int* heigh
 
 std::string GifFault(const GifFileType* gif, const Source& source, int rows, int height) {
     if (source.ended || gif->Error == D_GIF_ERR_READ_FAILED) {
-        if (rows >= 0) return Damaged(PictureFormat::kGif, EndsEarly(rows, height));
-        return Damaged(PictureFormat::kGif, "ends early, before its first frame");
+        if (rows >= 0) return Damaged(kGifFormat, EndsEarly(rows, height));
+        return Damaged(kGifFormat, "ends early, before its first frame");
     }
     const char* text = GifErrorString(gif->Error);
-    return Damaged(PictureFormat::kGif, text != nullptr ? text : "unknown fault");
+    return Damaged(kGifFormat, text != nullptr ? text : "unknown fault");
 }
 
 // Reads the first frame's rows, in display order, into the screen's indices (-1 where the frame
@@ -107,10 +110,94 @@ bool ReadFrame(GifFileType* gif, int width, int height, std::vector<int>* screen
     return true;
 }
 
-}  // namespace
-
 bool GifSize(const unsigned char* data, std::size_t size, int* width, int* height) {
     return ScreenSize(data, size, width, height);
+}
+
+// What the extension blocks before the first frame say: its transparent index (the last
+// graphic control's) and the comments.
+struct Extensions {
+    int transparent = -1;
+    std::vector<PictureText> comments;
+};
+
+// One extension record, its blocks to the end; false when giflib fails to read them.
+bool ReadExtension(GifFileType* gif, Extensions* extensions) {
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif, &code, &block) != GIF_OK) return false;
+    std::string comment;
+    while (block != nullptr) {
+        if (code == GRAPHICS_EXT_FUNC_CODE && block[0] >= 4) {
+            extensions->transparent = (block[1] & 1) ? block[4] : -1;
+        } else if (code == COMMENT_EXT_FUNC_CODE) {
+            comment.append(reinterpret_cast<const char*>(block + 1), block[0]);
+        }
+        if (DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
+        if (code == GRAPHICS_EXT_FUNC_CODE) code = 0;  // only its first block counts
+    }
+    if (code == COMMENT_EXT_FUNC_CODE) extensions->comments.push_back({"Comment", comment});
+    return true;
+}
+
+// Colours the screen into the picture's RGBA pixels: the frame's pixels where it lies,
+// transparent elsewhere. Whether any pixel is transparent.
+bool ColourScreen(const std::vector<int>& screen, const ColorMapObject& map, int transparent,
+                  Image* image) {
+    bool anyTransparent = false;
+    std::size_t count = std::size_t(image->width) * image->height;
+    for (std::size_t i = 0; i < count; ++i) {
+        unsigned char* out = &image->pixels[i * 4];
+        int index = screen[i];
+        if (index < 0) {
+            anyTransparent = true;
+            out[0] = out[1] = out[2] = out[3] = 0;
+            continue;
+        }
+        // An index past the table's end is black, as the format's readers agree; the transparent
+        // index keeps its colour, with no opacity.
+        out[0] = out[1] = out[2] = 0;
+        if (index < map.ColorCount) {
+            out[0] = map.Colors[index].Red;
+            out[1] = map.Colors[index].Green;
+            out[2] = map.Colors[index].Blue;
+        }
+        out[3] = index == transparent ? 0 : 255;
+        anyTransparent = anyTransparent || index == transparent;
+    }
+    return anyTransparent;
+}
+
+// A picture with no transparent pixel is colour alone.
+void DropAlpha(Image* image) {
+    std::size_t count = std::size_t(image->width) * image->height;
+    for (std::size_t i = 0; i < count; ++i)
+        std::memmove(&image->pixels[i * 3], &image->pixels[i * 4], 3);
+    image->pixels.resize(count * 3);
+    image->channels = 3;
+}
+
+// The first frame, whose descriptor comes next, on the logical screen. false with failure set
+// when the frame cannot be taken, or empty when giflib failed (GifFault then says why); rows
+// counts the frame's rows read.
+bool ReadFirstFrame(GifFileType* gif, const Extensions& extensions, Image* image, int* rows,
+                    std::string* failure) {
+    if (DGifGetImageDesc(gif) != GIF_OK) return false;
+    const GifImageDesc& desc = gif->Image;
+    bool screenSized = gif->SWidth > 0 && gif->SHeight > 0;
+    int width = screenSized ? gif->SWidth : desc.Left + desc.Width;
+    int height = screenSized ? gif->SHeight : desc.Top + desc.Height;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    if (map == nullptr) {
+        *failure = Damaged(kGifFormat, "its first frame has no colour table");
+        return false;
+    }
+    if (!StartPicture(image, width, height, 4, false, failure)) return false;
+    *rows = 0;
+    std::vector<int> screen;
+    if (!ReadFrame(gif, width, height, &screen, rows)) return false;
+    if (!ColourScreen(screen, *map, extensions.transparent, image)) DropAlpha(image);
+    return true;
 }
 
 bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::string* fault) {
@@ -119,14 +206,12 @@ bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::s
     GifFileType* gif = DGifOpen(&source, ReadBytes, &error);
     if (gif == nullptr) {
         const char* text = GifErrorString(error);
-        *fault = Damaged(PictureFormat::kGif, source.ended ? "ends early, in its header"
-                                              : text       ? text
-                                                           : "unknown fault");
+        *fault = Damaged(kGifFormat, source.ended ? "ends early, in its header"
+                                     : text       ? text
+                                                  : "unknown fault");
         return false;
     }
-    int transparent = -1;
-    std::vector<PictureText> comments;
-    std::vector<int> screen;
+    Extensions extensions;
     bool done = false;
     int rows = -1;
     std::string failure;
@@ -134,74 +219,13 @@ bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::s
         GifRecordType type;
         if (DGifGetRecordType(gif, &type) != GIF_OK) break;
         if (type == EXTENSION_RECORD_TYPE) {
-            int code = 0;
-            GifByteType* block = nullptr;
-            if (DGifGetExtension(gif, &code, &block) != GIF_OK) break;
-            std::string comment;
-            bool failed = false;
-            while (block != nullptr) {
-                if (code == GRAPHICS_EXT_FUNC_CODE && block[0] >= 4) {
-                    transparent = (block[1] & 1) ? block[4] : -1;
-                } else if (code == COMMENT_EXT_FUNC_CODE) {
-                    comment.append(reinterpret_cast<const char*>(block + 1), block[0]);
-                }
-                if (DGifGetExtensionNext(gif, &block) != GIF_OK) {
-                    failed = true;
-                    break;
-                }
-                if (code == GRAPHICS_EXT_FUNC_CODE) code = 0;  // only its first block counts
-            }
-            if (failed) break;
-            if (code == COMMENT_EXT_FUNC_CODE) comments.push_back({"Comment", comment});
+            if (!ReadExtension(gif, &extensions)) break;
         } else if (type == IMAGE_DESC_RECORD_TYPE) {
-            if (DGifGetImageDesc(gif) != GIF_OK) break;
-            const GifImageDesc& desc = gif->Image;
-            int width = gif->SWidth > 0 && gif->SHeight > 0 ? gif->SWidth : desc.Left + desc.Width;
-            int height =
-                gif->SWidth > 0 && gif->SHeight > 0 ? gif->SHeight : desc.Top + desc.Height;
-            const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-            if (map == nullptr) {
-                failure = Damaged(PictureFormat::kGif, "its first frame has no colour table");
-                break;
-            }
-            if (!StartPicture(image, width, height, 4, false, &failure)) break;
-            rows = 0;
-            if (!ReadFrame(gif, width, height, &screen, &rows)) break;
-            // Colour the screen: the frame's pixels where it lies, transparent elsewhere.
-            bool anyTransparent = false;
-            for (int y = 0; y < height; ++y) {
-                for (int x = 0; x < width; ++x) {
-                    unsigned char* out = &image->pixels[(std::size_t(y) * width + x) * 4];
-                    int index = screen[std::size_t(y) * width + x];
-                    if (index < 0) {
-                        anyTransparent = true;
-                        out[0] = out[1] = out[2] = out[3] = 0;
-                        continue;
-                    }
-                    // An index past the table's end is black, as the format's readers agree;
-                    // the transparent index keeps its colour, with no opacity.
-                    out[0] = out[1] = out[2] = 0;
-                    if (index < map->ColorCount) {
-                        out[0] = map->Colors[index].Red;
-                        out[1] = map->Colors[index].Green;
-                        out[2] = map->Colors[index].Blue;
-                    }
-                    out[3] = index == transparent ? 0 : 255;
-                    anyTransparent = anyTransparent || index == transparent;
-                }
-            }
-            if (!anyTransparent) {
-                std::size_t count = std::size_t(width) * height;
-                for (std::size_t i = 0; i < count; ++i)
-                    std::memmove(&image->pixels[i * 3], &image->pixels[i * 4], 3);
-                image->pixels.resize(count * 3);
-                image->channels = 3;
-            }
-            done = true;
+            done = ReadFirstFrame(gif, extensions, image, &rows, &failure);
             break;
         } else {
             // The trailer, or a block the format does not have, before any frame.
-            failure = Damaged(PictureFormat::kGif, "it has no frame");
+            failure = Damaged(kGifFormat, "it has no frame");
             break;
         }
     }
@@ -211,6 +235,24 @@ bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::s
         *fault = failure;
         return false;
     }
-    image->metadata.texts = comments;
+    image->metadata.texts = extensions.comments;
     return true;
 }
+
+bool SniffGif(const unsigned char* data, std::size_t size) {
+    return StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6);
+}
+
+}  // namespace
+
+const PictureFormat kGifFormat = {
+    "GIF",
+    "GIF (first frame)",
+    nullptr,
+    0,
+    SniffGif,
+    GifSize,
+    DecodeGif,
+    nullptr,
+    /* grey, alpha, wide, icc, exif, xmp */ {false, true, false, false, false, false},
+};

@@ -17,6 +17,9 @@
 #include "picture_codec.h"
 #include "picture_depth.h"
 
+// Defined at the end of the file; its faults name it before.
+extern const PictureFormat kPngFormat;
+
 namespace {
 
 constexpr char kXmpKey[] = "XML:com.adobe.xmp";
@@ -104,7 +107,7 @@ void TakeMetadata(png_structp png, png_infop info, Metadata* meta) {
     }
 }
 
-struct Progress {
+struct DecodeProgress {
     int pass;
     int passes;
     int rows;
@@ -112,7 +115,7 @@ struct Progress {
 };
 
 // The part that calls libpng: no destructors between setjmp and the jumps.
-bool RunDecode(png_structp png, png_infop info, Image* image, Progress* progress,
+bool RunDecode(png_structp png, png_infop info, Image* image, DecodeProgress* progress,
                std::string* fault) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_info(png, info);
@@ -144,8 +147,6 @@ bool RunDecode(png_structp png, png_infop info, Image* image, Progress* progress
     return true;
 }
 
-}  // namespace
-
 bool PngSize(const unsigned char* data, std::size_t size, int* width, int* height) {
     if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
     auto be32 = [&](std::size_t at) {
@@ -174,7 +175,7 @@ bool DecodePng(const unsigned char* data, std::size_t size, Image* image, std::s
     png_set_benign_errors(png, 0);
     png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    Progress progress = {0, 1, 0, false};
+    DecodeProgress progress = {0, 1, 0, false};
     std::string sizeFault;
     bool done = RunDecode(png, info, image, &progress, &sizeFault);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -194,22 +195,20 @@ bool DecodePng(const unsigned char* data, std::size_t size, Image* image, std::s
     if (short_ && image->height > 0) {
         bool allRows = progress.pass >= progress.passes;
         if (allRows) {
-            *fault = Damaged(PictureFormat::kPng, "ends early after its last row");
+            *fault = Damaged(kPngFormat, "ends early after its last row");
         } else if (progress.interlaced) {
-            *fault = Damaged(PictureFormat::kPng, "ends early in interlace pass " +
-                                                      std::to_string(progress.pass + 1) + " of 7");
+            *fault = Damaged(kPngFormat, "ends early in interlace pass " +
+                                             std::to_string(progress.pass + 1) + " of 7");
         } else {
-            *fault = Damaged(PictureFormat::kPng, EndsEarly(progress.rows, image->height));
+            *fault = Damaged(kPngFormat, EndsEarly(progress.rows, image->height));
         }
     } else if (state.ended) {
-        *fault = Damaged(PictureFormat::kPng, "ends early, before its first row");
+        *fault = Damaged(kPngFormat, "ends early, before its first row");
     } else {
-        *fault = Damaged(PictureFormat::kPng, message);
+        *fault = Damaged(kPngFormat, message);
     }
     return false;
 }
-
-namespace {
 
 struct WriteState {
     FILE* file;
@@ -295,9 +294,8 @@ bool RunEncode(png_structp png, png_infop info, const Image& image, png_textp te
     return true;
 }
 
-}  // namespace
-
-bool EncodePng(const Image& image, FILE* file, std::string* error) {
+bool EncodePng(const Image& image, const WriteOptions& /*options*/, FILE* file,
+               std::string* error) {
     WriteState state = {file, false, 0, {0}};
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, WriteFail, IgnoreWarning);
@@ -353,3 +351,23 @@ bool EncodePng(const Image& image, FILE* file, std::string* error) {
     }
     return true;
 }
+
+bool SniffPng(const unsigned char* data, std::size_t size) {
+    return StartsWith(data, size, "\x89PNG\r\n\x1a\n", 8);
+}
+
+constexpr FormatExtension kExtensions[] = {{"png", 0, true}};
+
+}  // namespace
+
+const PictureFormat kPngFormat = {
+    "PNG",
+    "PNG",
+    kExtensions,
+    sizeof kExtensions / sizeof kExtensions[0],
+    SniffPng,
+    PngSize,
+    DecodePng,
+    EncodePng,
+    /* grey, alpha, wide, icc, exif, xmp */ {true, true, true, true, true, true},
+};

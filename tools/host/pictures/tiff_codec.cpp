@@ -17,6 +17,9 @@
 #include "picture_codec.h"
 #include "picture_depth.h"
 
+// Defined at the end of the file; its faults name it before.
+extern const PictureFormat kTiffFormat;
+
 namespace {
 
 struct Memory {
@@ -172,13 +175,13 @@ bool ReadRows(TIFF* tif, const Layout& l, Image* image, Faults* faults, std::str
     tmsize_t lineSize = TIFFScanlineSize(tif);
     std::size_t samples = std::size_t(l.width) * l.samples;
     if (lineSize < tmsize_t(samples * (wide ? 2 : 1))) {
-        *fault = Damaged(PictureFormat::kTiff, "a row size that does not fit");
+        *fault = Damaged(kTiffFormat, "a row size that does not fit");
         return false;
     }
     std::vector<unsigned char> line(static_cast<std::size_t>(lineSize));
     for (std::uint32_t y = 0; y < l.height; ++y) {
         if (TIFFReadScanline(tif, line.data(), y, 0) < 0 || faults->any) {
-            *fault = Damaged(PictureFormat::kTiff, RowFault(y, l.height, *faults));
+            *fault = Damaged(kTiffFormat, RowFault(y, l.height, *faults));
             return false;
         }
         if (wide) {
@@ -202,7 +205,7 @@ bool ReadRgba(TIFF* tif, const Layout& l, Image* image, Faults* faults, std::str
         !alpha;
     char why[1024] = "";
     if (!TIFFRGBAImageOK(tif, why)) {
-        *fault = Damaged(PictureFormat::kTiff, why);
+        *fault = Damaged(kTiffFormat, why);
         return false;
     }
     int channels = grey ? 1 : alpha ? 4 : 3;
@@ -212,7 +215,7 @@ bool ReadRgba(TIFF* tif, const Layout& l, Image* image, Faults* faults, std::str
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
     if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.data(), orientation, 1) ||
         faults->any) {
-        *fault = Damaged(PictureFormat::kTiff, RowFault(0, l.height, *faults));
+        *fault = Damaged(kTiffFormat, RowFault(0, l.height, *faults));
         return false;
     }
     for (std::size_t i = 0; i < raster.size(); ++i) {
@@ -243,8 +246,6 @@ bool ReadLayout(TIFF* tif, Layout* l) {
     return l->width <= 0x7FFFFFFF && l->height <= 0x7FFFFFFF;
 }
 
-}  // namespace
-
 bool TiffSize(const unsigned char* data, std::size_t size, int* width, int* height) {
     Memory memory = {data, nullptr, size, 0};
     Faults faults = {};
@@ -264,13 +265,13 @@ bool DecodeTiff(const unsigned char* data, std::size_t size, Image* image, std::
     Faults faults = {};
     TIFF* tif = Open(&memory, "rm", &faults);
     if (tif == nullptr) {
-        *fault = Damaged(PictureFormat::kTiff, faults.any ? faults.first : "no directory");
+        *fault = Damaged(kTiffFormat, faults.any ? faults.first : "no directory");
         return false;
     }
     Layout layout;
     bool done = false;
     if (!ReadLayout(tif, &layout) || faults.any) {
-        *fault = Damaged(PictureFormat::kTiff, faults.any ? faults.first : "no picture size");
+        *fault = Damaged(kTiffFormat, faults.any ? faults.first : "no picture size");
     } else if (ReadsDirectly(tif, layout)) {
         done = ReadRows(tif, layout, image, &faults, fault);
     } else {
@@ -278,14 +279,15 @@ bool DecodeTiff(const unsigned char* data, std::size_t size, Image* image, std::
     }
     if (done) TakeMetadata(tif, &image->metadata);
     if (done && faults.any) {
-        *fault = Damaged(PictureFormat::kTiff, faults.first);
+        *fault = Damaged(kTiffFormat, faults.first);
         done = false;
     }
     TIFFClose(tif);
     return done;
 }
 
-bool EncodeTiff(const Image& image, FILE* file, std::string* error) {
+bool EncodeTiff(const Image& image, const WriteOptions& /*options*/, FILE* file,
+                std::string* error) {
     std::vector<unsigned char> bytes;
     Memory memory = {nullptr, &bytes, 0, 0};
     Faults faults = {};
@@ -355,3 +357,24 @@ bool EncodeTiff(const Image& image, FILE* file, std::string* error) {
     }
     return WriteAll(file, bytes.data(), bytes.size(), error);
 }
+
+bool SniffTiff(const unsigned char* data, std::size_t size) {
+    return StartsWith(data, size, "II*\0", 4) || StartsWith(data, size, "MM\0*", 4) ||
+           StartsWith(data, size, "II+\0", 4) || StartsWith(data, size, "MM\0+", 4);
+}
+
+constexpr FormatExtension kExtensions[] = {{"tif", 0, true}, {"tiff", 0, true}};
+
+}  // namespace
+
+const PictureFormat kTiffFormat = {
+    "TIFF",
+    "TIFF",
+    kExtensions,
+    sizeof kExtensions / sizeof kExtensions[0],
+    SniffTiff,
+    TiffSize,
+    DecodeTiff,
+    EncodeTiff,
+    /* grey, alpha, wide, icc, exif, xmp */ {true, true, true, true, false, true},
+};

@@ -60,33 +60,31 @@ void SetExifOrientation(std::vector<unsigned char>* exif, int value) {
 
 namespace {
 
-// The stored pixel seen at (x, y) of the upright picture, for a stored picture of w x h.
-void SourceOf(int orientation, int x, int y, int w, int h, int* sx, int* sy) {
+// A pixel's column and row.
+struct Spot {
+    int x, y;
+};
+
+// The stored pixel seen at a spot of the upright picture, for a stored picture of w x h.
+Spot SourceOf(int orientation, Spot seen, int w, int h) {
+    int x = seen.x, y = seen.y;
     switch (orientation) {
         case 2:  // mirrored left to right
-            *sx = w - 1 - x, *sy = y;
-            break;
+            return {w - 1 - x, y};
         case 3:  // half a turn
-            *sx = w - 1 - x, *sy = h - 1 - y;
-            break;
+            return {w - 1 - x, h - 1 - y};
         case 4:  // mirrored top to bottom
-            *sx = x, *sy = h - 1 - y;
-            break;
+            return {x, h - 1 - y};
         case 5:  // mirrored across the diagonal from the top left
-            *sx = y, *sy = x;
-            break;
+            return {y, x};
         case 6:  // stored a quarter turn anticlockwise: seen turned clockwise
-            *sx = y, *sy = h - 1 - x;
-            break;
+            return {y, h - 1 - x};
         case 7:  // mirrored across the other diagonal
-            *sx = w - 1 - y, *sy = h - 1 - x;
-            break;
+            return {w - 1 - y, h - 1 - x};
         case 8:  // stored a quarter turn clockwise
-            *sx = w - 1 - y, *sy = x;
-            break;
+            return {w - 1 - y, x};
         default:
-            *sx = x, *sy = y;
-            break;
+            return {x, y};
     }
 }
 
@@ -98,9 +96,8 @@ Samples<Sample> Turned(const Samples<Sample>& in, int orientation, int w, int h,
     std::size_t at = 0;
     for (int y = 0; y < outH; ++y) {
         for (int x = 0; x < outW; ++x) {
-            int sx = 0, sy = 0;
-            SourceOf(orientation, x, y, w, h, &sx, &sy);
-            const Sample* from = &in[(std::size_t(sy) * w + sx) * channels];
+            Spot source = SourceOf(orientation, {x, y}, w, h);
+            const Sample* from = &in[(std::size_t(source.y) * w + source.x) * channels];
             for (int c = 0; c < channels; ++c)
                 out[at++] = from[c];
         }

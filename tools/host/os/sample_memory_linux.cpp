@@ -1,16 +1,13 @@
-// sample_memory.cpp: the blocks that hold a picture's samples and its file's bytes.
+// sample_memory_linux.cpp: the blocks that hold a picture's samples and its file's bytes, on Linux.
 //
-// A block of 4 MiB and more is aligned to 2 MiB and, on Linux, advised onto huge pages, so the
-// kernel faults it in 2 MiB at a time rather than 4 KiB. Elsewhere, and for small blocks, it is
-// an ordinary allocation.
+// A block of 4 MiB and more is aligned to 2 MiB and advised onto huge pages, so the kernel faults
+// it in 2 MiB at a time rather than 4 KiB. Small blocks are ordinary allocations.
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <new>
 
 #include "image.h"
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -20,7 +17,6 @@ constexpr std::size_t kHugeFrom = std::size_t(4) << 20;
 }  // namespace
 
 void* AllocateSamples(std::size_t bytes) {
-#ifdef __linux__
     if (bytes >= kHugeFrom) {
         std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
         void* block = std::aligned_alloc(kHugePage, rounded);
@@ -28,7 +24,6 @@ void* AllocateSamples(std::size_t bytes) {
         madvise(block, rounded, MADV_HUGEPAGE);
         return block;
     }
-#endif
     void* block = std::malloc(bytes == 0 ? 1 : bytes);
     if (block == nullptr) throw std::bad_alloc();
     return block;

@@ -12,7 +12,7 @@
 #include "exif_orientation.h"
 #include "hostkit/file_paths.h"
 #include "image.h"
-#include "picture_codec.h"
+#include "picture_format.h"
 #include "standard_streams.h"
 
 namespace {
@@ -53,30 +53,9 @@ std::string StartText(const Samples<unsigned char>& bytes) {
     return "starts with " + hex + " (\"" + text + "\")";
 }
 
-// Each format's reader, and the reader of its size alone from the header.
-struct PictureReader {
-    PictureFormat format;
-    bool (*decode)(const unsigned char* data, std::size_t size, Image* image, std::string* fault);
-    bool (*size)(const unsigned char* data, std::size_t size, int* width, int* height);
-};
-constexpr PictureReader kReaders[] = {
-    {PictureFormat::kPng, DecodePng, PngSize},    {PictureFormat::kJpeg, DecodeJpeg, JpegSize},
-    {PictureFormat::kGif, DecodeGif, GifSize},    {PictureFormat::kTiff, DecodeTiff, TiffSize},
-    {PictureFormat::kWebp, DecodeWebp, WebpSize}, {PictureFormat::kBmp, DecodeBmp, BmpSize},
-    {PictureFormat::kTga, DecodeTga, TgaSize},    {PictureFormat::kPnm, DecodePnm, PnmSize},
-};
-
-// The reader of a format, or null for kUnknown.
-const PictureReader* ReaderOf(PictureFormat format) {
-    for (const PictureReader& reader : kReaders)
-        if (reader.format == format) return &reader;
-    return nullptr;
-}
-
-bool Decode(PictureFormat format, const Samples<unsigned char>& bytes, Image* image,
+bool Decode(const PictureFormat* format, const Samples<unsigned char>& bytes, Image* image,
             std::string* fault) {
-    const PictureReader* reader = ReaderOf(format);
-    if (reader != nullptr) return reader->decode(bytes.data(), bytes.size(), image, fault);
+    if (format != nullptr) return format->decode(bytes.data(), bytes.size(), image, fault);
     *fault = "not a picture this program reads: " + StartText(bytes);
     return false;
 }
@@ -140,8 +119,8 @@ bool ReadImageSize(const std::string& path, int* width, int* height) {
     bool read = ReadBytes(file, kHeaderBytes, &bytes);
     std::fclose(file);
     if (!read) return false;
-    const PictureReader* reader = ReaderOf(SniffFormat(bytes.data(), bytes.size()));
-    return reader != nullptr && reader->size(bytes.data(), bytes.size(), width, height);
+    const PictureFormat* format = SniffFormat(bytes.data(), bytes.size());
+    return format != nullptr && format->size(bytes.data(), bytes.size(), width, height);
 }
 
 void FreeImage(Image* image) {

@@ -12,10 +12,10 @@ _button_host() {
     esac
     local options
     case ${COMP_WORDS[1]} in
-        title) options="--module --help" ;;
-        apply) options="-o --out-dir --settings --module --quality --keep-orientation --strict-settings -q --force --help" ;;
-        settings) options="--width --height --tone --blur --settings --help" ;;
-        options) options="--settings --module --help" ;;
+        title) options="--module -h --help" ;;
+        apply) options="-o --output --out-dir --format --settings --module --quality --keep-orientation --strict-settings -q --quiet --force -j --jobs -h --help" ;;
+        settings) options="--width --height --tone --blur --settings -h --help" ;;
+        options) options="--settings --module -h --help" ;;
     esac
     if [[ $current == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$current")

@@ -12,6 +12,9 @@
 
 #include "picture_codec.h"
 
+// Defined at the end of the file; its faults name it before.
+extern const PictureFormat kWebpFormat;
+
 namespace {
 
 void TakeChunk(WebPDemuxer* demux, const char* fourcc, std::vector<unsigned char>* out) {
@@ -40,8 +43,6 @@ const char* StatusText(VP8StatusCode status) {
     }
 }
 
-}  // namespace
-
 // The first frame's size, which is the decoded picture's (an animation's canvas may be larger).
 bool WebpSize(const unsigned char* data, std::size_t size, int* width, int* height) {
     WebPData whole = {data, size};
@@ -69,7 +70,7 @@ bool DecodeWebp(const unsigned char* data, std::size_t size, Image* image, std::
     WebPDemuxer* demux = WebPDemuxPartial(&whole, &state);
     if (demux == nullptr || state != WEBP_DEMUX_DONE) {
         if (demux != nullptr) WebPDemuxDelete(demux);
-        *fault = Damaged(PictureFormat::kWebp,
+        *fault = Damaged(kWebpFormat,
                          state == WEBP_DEMUX_PARSING_HEADER || state == WEBP_DEMUX_PARSED_HEADER
                              ? "ends early"
                              : "its container does not parse");
@@ -80,7 +81,7 @@ bool DecodeWebp(const unsigned char* data, std::size_t size, Image* image, std::
     WebPIterator frame;
     if (!WebPDemuxGetFrame(demux, 1, &frame)) {
         WebPDemuxDelete(demux);
-        *fault = Damaged(PictureFormat::kWebp, "it has no frame");
+        *fault = Damaged(kWebpFormat, "it has no frame");
         return false;
     }
     bool ok = false;
@@ -105,14 +106,14 @@ bool DecodeWebp(const unsigned char* data, std::size_t size, Image* image, std::
                 status = WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
                 WebPFreeDecBuffer(&config.output);
                 *fault = Damaged(
-                    PictureFormat::kWebp,
+                    kWebpFormat,
                     StatusText(status == VP8_STATUS_OK ? VP8_STATUS_BITSTREAM_ERROR : status));
             } else {
                 ok = true;
             }
         }
     } else {
-        *fault = Damaged(PictureFormat::kWebp, StatusText(status));
+        *fault = Damaged(kWebpFormat, StatusText(status));
     }
     WebPDemuxReleaseIterator(&frame);
     if (ok) {
@@ -131,15 +132,11 @@ bool DecodeWebp(const unsigned char* data, std::size_t size, Image* image, std::
     return ok;
 }
 
-namespace {
-
 int Collect(const uint8_t* data, size_t size, const WebPPicture* picture) {
     auto* out = static_cast<std::vector<unsigned char>*>(picture->custom_ptr);
     out->insert(out->end(), data, data + size);
     return 1;
 }
-
-}  // namespace
 
 bool EncodeWebp(const Image& image, const WriteOptions& options, FILE* file, std::string* error) {
     WebPConfig config;
@@ -206,3 +203,23 @@ bool EncodeWebp(const Image& image, const WriteOptions& options, FILE* file, std
     WebPDataClear(&assembled);
     return written;
 }
+
+bool SniffWebp(const unsigned char* data, std::size_t size) {
+    return size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0;
+}
+
+constexpr FormatExtension kExtensions[] = {{"webp", 0, true}};
+
+}  // namespace
+
+const PictureFormat kWebpFormat = {
+    "WebP",
+    "WebP",
+    kExtensions,
+    sizeof kExtensions / sizeof kExtensions[0],
+    SniffWebp,
+    WebpSize,
+    DecodeWebp,
+    EncodeWebp,
+    /* grey, alpha, wide, icc, exif, xmp */ {false, true, false, true, true, true},
+};

@@ -14,7 +14,14 @@
 #include "picture_codec.h"
 #include "picture_depth.h"
 
+// Defined at the end of the file; its faults name it before.
+extern const PictureFormat kPnmFormat;
+
 namespace {
+
+// The kinds written, one an extension: P6 always (.ppm), P5 always (.pgm), P5 or P6 as the picture
+// is grey or colour (.pnm), PAM with any alpha (.pam).
+enum Variant { kPpm, kPgm, kPnmEither, kPam };
 
 struct Cursor {
     const unsigned char* data;
@@ -67,7 +74,7 @@ struct Header {
 };
 
 bool Fault(std::string* fault, const std::string& what) {
-    *fault = Damaged(PictureFormat::kPnm, what);
+    *fault = Damaged(kPnmFormat, what);
     return false;
 }
 
@@ -155,8 +162,6 @@ bool ReadHeader(const unsigned char* data, std::size_t size, Header* h, std::str
     return true;
 }
 
-}  // namespace
-
 bool PnmSize(const unsigned char* data, std::size_t size, int* width, int* height) {
     Header h;
     std::string fault;
@@ -243,12 +248,18 @@ bool DecodePnm(const unsigned char* data, std::size_t size, Image* image, std::s
 }
 
 bool EncodePnm(const Image& image, const WriteOptions& options, FILE* file, std::string* error) {
+    bool grey = image.channels <= 2;
+    if (options.variant == kPgm && !grey) {
+        *error = "a colour picture cannot be written as PGM (use .ppm or .pnm)";
+        return false;
+    }
+    bool pnmGrey = options.variant == kPgm || (options.variant == kPnmEither && grey);
     bool wide = !image.wide.empty();
     int inChannels = image.channels;
     int outChannels = 0;
     char header[160];
     int length = 0;
-    if (options.pam) {
+    if (options.variant == kPam) {
         outChannels = inChannels;
         static const char* kTypes[] = {"", "GRAYSCALE", "GRAYSCALE_ALPHA", "RGB", "RGB_ALPHA"};
         length = std::snprintf(
@@ -256,10 +267,9 @@ bool EncodePnm(const Image& image, const WriteOptions& options, FILE* file, std:
             "P7\nWIDTH %d\nHEIGHT %d\nDEPTH %d\nMAXVAL %d\nTUPLTYPE %s\nENDHDR\n", image.width,
             image.height, outChannels, wide ? 65535 : 255, kTypes[outChannels]);
     } else {
-        outChannels = options.pnmGrey ? 1 : 3;
-        length =
-            std::snprintf(header, sizeof header, "P%c\n%d %d\n%d\n", options.pnmGrey ? '5' : '6',
-                          image.width, image.height, wide ? 65535 : 255);
+        outChannels = pnmGrey ? 1 : 3;
+        length = std::snprintf(header, sizeof header, "P%c\n%d %d\n%d\n", pnmGrey ? '5' : '6',
+                               image.width, image.height, wide ? 65535 : 255);
     }
     if (!WriteAll(file, header, std::size_t(length), error)) return false;
     std::size_t inRow = std::size_t(image.width) * inChannels;
@@ -292,3 +302,24 @@ bool EncodePnm(const Image& image, const WriteOptions& options, FILE* file, std:
     }
     return true;
 }
+
+bool SniffPnm(const unsigned char* data, std::size_t size) {
+    return size >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '7';
+}
+
+constexpr FormatExtension kExtensions[] = {
+    {"ppm", kPpm, false}, {"pgm", kPgm, false}, {"pnm", kPnmEither, false}, {"pam", kPam, true}};
+
+}  // namespace
+
+const PictureFormat kPnmFormat = {
+    "PNM",
+    "PNM/PAM",
+    kExtensions,
+    sizeof kExtensions / sizeof kExtensions[0],
+    SniffPnm,
+    PnmSize,
+    DecodePnm,
+    EncodePnm,
+    /* grey, alpha, wide, icc, exif, xmp */ {true, true, true, false, false, false},
+};

@@ -18,6 +18,9 @@
 
 #include "picture_codec.h"
 
+// Defined at the end of the file; its faults name it before.
+extern const PictureFormat kJpegFormat;
+
 namespace {
 
 constexpr char kExifName[] = "Exif\0";  // with the terminator: six bytes
@@ -143,8 +146,6 @@ std::size_t StartOf(const unsigned char* data, std::size_t size) {
     return at;
 }
 
-}  // namespace
-
 bool JpegSize(const unsigned char* data, std::size_t size, int* width, int* height) {
     std::size_t at = StartOf(data, size) + 2;
     while (at + 4 <= size) {
@@ -185,18 +186,14 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, Image* image, std::
     if (done || run.sizeRefused) return done;
     std::string message = errors.message;
     if (errors.code == JWRN_JPEG_EOF && run.started) {
-        *fault = Damaged(PictureFormat::kJpeg,
-                         EndsEarly(run.rows, image->height) + " (" + message + ")");
+        *fault = Damaged(kJpegFormat, EndsEarly(run.rows, image->height) + " (" + message + ")");
     } else if (errors.code == JWRN_JPEG_EOF || errors.code == JERR_INPUT_EOF) {
-        *fault =
-            Damaged(PictureFormat::kJpeg, "ends early, before its first row (" + message + ")");
+        *fault = Damaged(kJpegFormat, "ends early, before its first row (" + message + ")");
     } else {
-        *fault = Damaged(PictureFormat::kJpeg, message);
+        *fault = Damaged(kJpegFormat, message);
     }
     return false;
 }
-
-namespace {
 
 void WriteMarker(j_compress_ptr cinfo, int marker, const char* name, std::size_t nameSize,
                  const unsigned char* data, std::size_t size) {
@@ -208,10 +205,18 @@ void WriteMarker(j_compress_ptr cinfo, int marker, const char* name, std::size_t
         jpeg_write_m_byte(cinfo, data[i]);
 }
 
+// What an encode leaves for its caller, held outside RunEncode so that libjpeg's jump out of it
+// loses nothing that must be freed.
+struct EncodeRun {
+    unsigned char* out = nullptr;  // the compressed file, from libjpeg's memory destination
+    unsigned long outSize = 0;
+    std::vector<unsigned char> row;  // a grey-and-alpha row without its alpha
+};
+
 bool RunEncode(j_compress_ptr cinfo, ErrorState* errors, const Image& image, int quality,
-               unsigned char** out, unsigned long* outSize, std::vector<unsigned char>* row) {
+               EncodeRun* run) {
     if (setjmp(errors->jump)) return false;
-    jpeg_mem_dest(cinfo, out, outSize);
+    jpeg_mem_dest(cinfo, &run->out, &run->outSize);
     cinfo->image_width = static_cast<JDIMENSION>(image.width);
     cinfo->image_height = static_cast<JDIMENSION>(image.height);
     bool grey = image.channels <= 2;
@@ -244,13 +249,13 @@ bool RunEncode(j_compress_ptr cinfo, ErrorState* errors, const Image& image, int
                     comment.size());
     }
     std::size_t rowBytes = std::size_t(image.width) * image.channels;
-    if (image.channels == 2) row->resize(std::size_t(image.width));
+    if (image.channels == 2) run->row.resize(std::size_t(image.width));
     while (cinfo->next_scanline < cinfo->image_height) {
         const unsigned char* in = &image.pixels[cinfo->next_scanline * rowBytes];
         if (image.channels == 2) {
             for (int x = 0; x < image.width; ++x)
-                (*row)[x] = in[2 * x];
-            in = row->data();
+                run->row[x] = in[2 * x];
+            in = run->row.data();
         }
         JSAMPROW rows[1] = {const_cast<JSAMPROW>(in)};
         jpeg_write_scanlines(cinfo, rows, 1);
@@ -259,8 +264,6 @@ bool RunEncode(j_compress_ptr cinfo, ErrorState* errors, const Image& image, int
     return true;
 }
 
-}  // namespace
-
 bool EncodeJpeg(const Image& image, const WriteOptions& options, FILE* file, std::string* error) {
     jpeg_compress_struct cinfo;
     ErrorState errors = {};
@@ -268,13 +271,35 @@ bool EncodeJpeg(const Image& image, const WriteOptions& options, FILE* file, std
     errors.manager.error_exit = Exit;
     errors.manager.emit_message = [](j_common_ptr, int) {};
     jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    std::vector<unsigned char> row;
-    bool done = RunEncode(&cinfo, &errors, image, options.quality, &out, &outSize, &row);
+    EncodeRun run;
+    bool done = RunEncode(&cinfo, &errors, image, options.quality, &run);
     jpeg_destroy_compress(&cinfo);
-    bool written = done && WriteAll(file, out, outSize, error);
-    std::free(out);
+    bool written = done && WriteAll(file, run.out, run.outSize, error);
+    std::free(run.out);
     if (!done) *error = std::string("the JPEG encoder failed: ") + errors.message;
     return written;
 }
+
+// A JPEG may have fill bytes before its start marker, which some writers leave.
+bool SniffJpeg(const unsigned char* data, std::size_t size) {
+    std::size_t fill = 0;
+    while (fill < size && data[fill] == 0xFF)
+        ++fill;
+    return fill >= 1 && fill + 1 < size && data[fill] == 0xD8 && data[fill + 1] == 0xFF;
+}
+
+constexpr FormatExtension kExtensions[] = {{"jpg", 0, false}, {"jpeg", 0, false}};
+
+}  // namespace
+
+const PictureFormat kJpegFormat = {
+    "JPEG",
+    "JPEG",
+    kExtensions,
+    sizeof kExtensions / sizeof kExtensions[0],
+    SniffJpeg,
+    JpegSize,
+    DecodeJpeg,
+    EncodeJpeg,
+    /* grey, alpha, wide, icc, exif, xmp */ {true, false, false, true, true, true},
+};

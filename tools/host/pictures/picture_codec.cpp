@@ -1,0 +1,59 @@
+// picture_codec.cpp: the pieces every reader and writer shares (the size refusal, the wording of
+// faults, signatures, whole writes).
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "hostkit/file_paths.h"
+#include "hostkit/module_run.h"
+#include "picture_codec.h"
+
+bool StartsWith(const unsigned char* data, std::size_t size, const char* magic, std::size_t n) {
+    return size >= n && std::memcmp(data, magic, n) == 0;
+}
+
+std::string TooLargeFault(int width, int height) {
+    return TooLargeText(width, height);
+}
+
+bool StartPicture(Image* image, int width, int height, int channels, bool wide,
+                  std::string* fault) {
+    if (width <= 0 || height <= 0) {
+        *fault =
+            "it has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+        return false;
+    }
+    // The picture may yet be turned upright, so it must fit the module either way up.
+    if (!FitsModule(width, height) && !FitsModule(height, width)) {
+        *fault = TooLargeFault(width, height);
+        return false;
+    }
+    image->width = width;
+    image->height = height;
+    image->channels = channels;
+    std::size_t count = std::size_t(width) * std::size_t(height) * std::size_t(channels);
+    try {
+        image->pixels.resize(count);
+        if (wide) image->wide.resize(count);
+    } catch (const std::bad_alloc&) {
+        *image = Image();
+        *fault = "memory short for " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels";
+        return false;
+    }
+    return true;
+}
+
+std::string Damaged(const PictureFormat& format, const std::string& detail) {
+    return std::string("damaged ") + format.name + ": " + detail;
+}
+
+std::string EndsEarly(int rowsDone, int height) {
+    return "ends early after row " + std::to_string(rowsDone) + " of " + std::to_string(height);
+}
+
+bool WriteAll(FILE* file, const void* bytes, std::size_t size, std::string* error) {
+    if (size == 0 || std::fwrite(bytes, 1, size, file) == size) return true;
+    *error = "cannot write: " + ErrorText(errno);
+    return false;
+}

@@ -1,0 +1,30 @@
+// picture_codec.h: what the codec files share (see picture_format.h for what each exports).
+//
+// PNG, JPEG, GIF, TIFF and WebP go through their libraries (libpng with zlib, libjpeg-turbo,
+// giflib, libtiff, libwebp); BMP, TGA and PNM, which no maintained library reads on its own, are
+// read and written by the code in bmp_codec.cpp, tga_codec.cpp and pnm_codec.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include "image.h"
+#include "picture_format.h"
+
+// Sizes the module cannot take are refused by every reader before it allocates pixels, with the
+// host's message for them. Then the pixels (and the 16-bit samples when wide) are allocated,
+// unset: the reader writes every sample.
+bool StartPicture(Image* image, int width, int height, int channels, bool wide, std::string* fault);
+std::string TooLargeFault(int width, int height);
+
+// "damaged FORMAT: detail".
+std::string Damaged(const PictureFormat& format, const std::string& detail);
+// "ends early after row N of H".
+std::string EndsEarly(int rowsDone, int height);
+
+// Whether the data starts with the n bytes of magic.
+bool StartsWith(const unsigned char* data, std::size_t size, const char* magic, std::size_t n);
+
+// Writes all of bytes to file; false with "cannot write: ..." when the write fails.
+bool WriteAll(FILE* file, const void* bytes, std::size_t size, std::string* error);

@@ -1,0 +1,69 @@
+// picture_format.h: what the host knows of each picture format, one record a format.
+//
+// Each codec file (png_codec.cpp, ...) defines its format's record; picture_formats.cpp lists
+// them. Telling a file's format from its bytes, reading it, the extensions an output may have,
+// the formats --help names and the writer of an output all come from that list, so a new format
+// is its codec file and one line there.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include "image.h"
+
+// How a writer is asked for one file.
+struct WriteOptions {
+    int quality = 90;  // JPEG and WebP, 1 to 100; WebP at 100 is lossless
+    int variant = 0;   // the extension's variant (see FormatExtension)
+};
+
+// An extension an output of the format may have.
+struct FormatExtension {
+    const char* text;  // lower case, without the dot: "jpg"
+    // The writer's own choice among the format's kinds (PNM: P6, P5, either or PAM); 0 for a
+    // format of one kind.
+    int variant;
+    // Whether files of this extension keep alpha, as far as the format holds it (a .ppm does not,
+    // a .pam does).
+    bool keepsAlpha;
+};
+
+// What the format's files hold besides 8-bit colour, as this program reads and writes them.
+struct FormatHolds {
+    bool grey;
+    bool alpha;
+    bool wide;  // 16 bits a channel
+    bool icc;
+    bool exif;
+    bool xmp;
+};
+
+struct PictureFormat {
+    const char* name;                   // "PNG", as faults and --help name it
+    const char* readsAs;                // how --help names what is read: "GIF (first frame)"
+    const FormatExtension* extensions;  // the output's extensions, in the order messages give them
+    std::size_t extensionCount;
+    // Whether the file's first bytes are this format's.
+    bool (*sniff)(const unsigned char* data, std::size_t size);
+    // The stored size from the first bytes alone; false when they do not hold it.
+    bool (*size)(const unsigned char* data, std::size_t size, int* width, int* height);
+    // Fills image from the whole file, in the file's own channels and depth; false with a fault
+    // that names the format and what is wrong ("damaged PNG: ends early after row 211 of 400").
+    bool (*decode)(const unsigned char* data, std::size_t size, Image* image, std::string* fault);
+    // Encodes image into an open file; false with a reason. Null for a format only read.
+    bool (*encode)(const Image& image, const WriteOptions& options, FILE* file, std::string* error);
+    FormatHolds holds;
+};
+
+// Every format, in the order their signatures are tried.
+struct PictureFormatList {
+    const PictureFormat* const* first;
+    std::size_t count;
+    const PictureFormat* const* begin() const { return first; }
+    const PictureFormat* const* end() const { return first + count; }
+};
+extern const PictureFormatList kPictureFormats;
+
+// The format a file is in, from its first bytes; null for none this program reads.
+const PictureFormat* SniffFormat(const unsigned char* data, std::size_t size);

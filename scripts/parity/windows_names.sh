@@ -129,6 +129,10 @@ run apply "$long/in.png" --out-dir "$long/new/folder" --settings "w-$settings" -
 same 'n-Фото.png.png' "$long/new/folder/in.png" "a folder made in a path of ${#long} characters"
 mkdir "$long/taken.png"
 run apply "$long/in.png" -o "$long/taken.png" --force -q 2>/dev/null && fail "writing over a folder succeeded"
+# Installed there too: the program finds its own folder and loads the module from it.
+cp "$install/button-host.exe" "$install/button.dll" "$long/"
+title=$("$wine_run" "$long/button-host.exe" title </dev/null 2>&1 | tr -d '\r')
+[ "$title" = Button ] || fail "installed in the long path, title printed: $title"
 leftover=$(find . -name '*.tmp')
 [ -z "$leftover" ] || fail "a failed write left $leftover"
 

@@ -54,7 +54,17 @@ bool StartWorker(const std::string& program, const std::vector<std::string>& arg
     // The parent's ends stay in the parent.
     SetHandleInformation(parentIn, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(parentOut, HANDLE_FLAG_INHERIT, 0);
-    std::string command = Quoted(program);
+    // CreateProcess takes no \\?\ form: a program past MAX_PATH is started by its short name.
+    std::wstring application = Widen(program);
+    std::string name = program;
+    if (application.size() >= MAX_PATH) {
+        std::wstring shortPath = ShortPath(WidePath(program));
+        if (!shortPath.empty()) {
+            application = shortPath;
+            name = Narrow(shortPath);
+        }
+    }
+    std::string command = Quoted(name);
     for (const std::string& argument : arguments)
         command += " " + Quoted(argument);
     STARTUPINFOW start = {};
@@ -68,7 +78,7 @@ bool StartWorker(const std::string& program, const std::vector<std::string>& arg
     std::wstring wide = Widen(command);
     std::vector<wchar_t> text(wide.begin(), wide.end());
     text.push_back(0);
-    BOOL started = CreateProcessW(WidePath(program).c_str(), text.data(), nullptr, nullptr, TRUE, 0,
+    BOOL started = CreateProcessW(application.c_str(), text.data(), nullptr, nullptr, TRUE, 0,
                                   nullptr, nullptr, &start, &process);
     CloseHandle(childIn);
     CloseHandle(childOut);

@@ -56,17 +56,6 @@ bool InAnsiCodePage(const std::wstring& text, std::string* ansi) {
     return !lossy;
 }
 
-// The short (8.3) form of an existing path; "" when the system gives none.
-std::wstring ShortName(const std::wstring& path) {
-    DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
-    if (size == 0) return std::wstring();
-    std::vector<wchar_t> buffer(size + 1);
-    DWORD length =
-        GetShortPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0 || length > size) return std::wstring();
-    return std::wstring(buffer.data(), length);
-}
-
 // The text in the ANSI code page, '?' for each character it lacks.
 std::string InAnsiForm(const std::wstring& text) {
     if (text.empty()) return std::string();
@@ -180,7 +169,7 @@ bool FolderForModule(const std::string& folder, std::string* text, std::string* 
     std::wstring wide = Widen(folder);
     if (InAnsiCodePage(wide, text)) return true;
     if (GetFileAttributesW(WidePath(folder).c_str()) != INVALID_FILE_ATTRIBUTES) {
-        if (InAnsiCodePage(ShortName(wide), text)) return true;
+        if (InAnsiCodePage(ShortPath(wide), text)) return true;
         *error = "settings folder " + folder +
                  ": the filter module takes its folder in the system's code page, and neither "
                  "this name nor a short name of it can be written there";
@@ -201,7 +190,7 @@ bool FolderForModule(const std::string& folder, std::string* text, std::string* 
         rest = existing.substr(end) + rest;
         existing.resize(end);
     }
-    std::wstring above = existing.empty() ? existing : ShortName(existing);
+    std::wstring above = existing.empty() ? existing : ShortPath(existing);
     *text = InAnsiForm((above.empty() ? existing : above) + rest);
     return true;
 }

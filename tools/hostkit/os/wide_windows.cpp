@@ -45,6 +45,19 @@ std::wstring WidePath(const std::string& path) {
     return L"\\\\?\\" + resolved;
 }
 
+std::wstring ShortPath(const std::wstring& path) {
+    DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (size == 0) return std::wstring();
+    std::vector<wchar_t> buffer(size + 1);
+    DWORD length =
+        GetShortPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0 || length > size) return std::wstring();
+    std::wstring shortPath(buffer.data(), length);
+    if (shortPath.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + shortPath.substr(8);
+    if (shortPath.compare(0, 4, L"\\\\?\\") == 0) return shortPath.substr(4);
+    return shortPath;
+}
+
 std::string WindowsErrorText(unsigned long code) {
     // Some texts have inserts ("%1 is not a valid Win32 application"): taken without their
     // arguments they keep the placeholder, so the placeholder is cut out with the words around

@@ -16,6 +16,11 @@ std::string Narrow(const wchar_t* text, std::size_t length);
 // files past 260 characters can be created, renamed and removed.
 std::wstring WidePath(const std::string& path);
 
+// The short (8.3) form of an existing path, without a \\?\ in front; "" when the system gives
+// none (a path the plain calls cannot take, past MAX_PATH, has one on volumes that keep short
+// names).
+std::wstring ShortPath(const std::wstring& path);
+
 // The text of a Windows error code, without a trailing full stop or line end and with no
 // placeholder ("%1") left in it; "error N" when the system has no text for it.
 std::string WindowsErrorText(unsigned long code);

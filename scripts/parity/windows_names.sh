@@ -116,6 +116,16 @@ run apply 'in/Ёлка нет.png' -o x.png 2>w-missing.err
 diff n-missing.err <(tr -d '\r' <w-missing.err) >/dev/null ||
     fail "a message naming a missing file differs: $(od -c w-missing.err | head -n 3)"
 
+# On a console the same words as characters (WriteConsoleW): Wine gives a program a console when
+# its output is a terminal, here the one script(1) makes.
+cat >console.sh <<EOF
+exec "$wine_run" "$host" apply 'in/Ёлка нет.png' -o x.png -q
+EOF
+script -qec 'bash console.sh' /dev/null </dev/null 2>&1 | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' |
+    tr -d '\r' >console.err
+grep -qxF "$(cat n-missing.err)" console.err ||
+    fail "a message on a console differs: $(od -c console.err | head -n 3)"
+
 # A path of more than 300 characters: read, written, a folder made there, and a failed write that
 # leaves no temporary file behind.
 long=$(printf 'a%.0s' {1..80})/$(printf 'é%.0s' {1..80})/$(printf '写%.0s' {1..80})/$(printf 'z%.0s' {1..70})

@@ -159,7 +159,7 @@ code=$?
     fail "kernel32.dll as the module: exit $code, $(cat kernel32.err)"
 run title --module other-width.dll 2>width.err
 code=$?
-[ $code = 1 ] && grep -q "other-width.dll: cannot load the module: not a module of this program's width" width.err &&
+[ $code = 1 ] && grep -q "other-width.dll: cannot load the module: not a [0-9]*-bit DLL (a program loads only DLLs of its own width)" width.err &&
     ! grep -q '%' width.err || fail "a DLL of the other width: exit $code, $(cat width.err)"
 
 exit $status

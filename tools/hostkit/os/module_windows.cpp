@@ -24,7 +24,14 @@ bool OpenModule(const std::string& path, void** handle, std::string* reason) {
     *handle = LoadLibraryW(WidePath(path).c_str());
     DWORD code = GetLastError();
     SetErrorMode(before);
-    if (*handle == nullptr) *reason = WindowsErrorText(code);
+    if (*handle == nullptr) {
+        // The system's own text for this one names neither the file nor the cause a user meets:
+        // a DLL built for the other width (or a file that is no DLL at all).
+        *reason = code == ERROR_BAD_EXE_FORMAT
+                      ? "not a " + std::to_string(sizeof(void*) * 8) +
+                            "-bit DLL (a program loads only DLLs of its own width)"
+                      : WindowsErrorText(code);
+    }
     return *handle != nullptr;
 }
 

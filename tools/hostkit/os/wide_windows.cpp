@@ -62,7 +62,6 @@ std::string WindowsErrorText(unsigned long code) {
     // Some texts have inserts ("%1 is not a valid Win32 application"): taken without their
     // arguments they keep the placeholder, so the placeholder is cut out with the words around
     // it that only made sense with a name there.
-    if (code == ERROR_BAD_EXE_FORMAT) return "not a module of this program's width (32 or 64-bit)";
     wchar_t* text = nullptr;
     DWORD length = FormatMessageW(
         FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,

@@ -12,80 +12,10 @@
 
 #include "hostkit/file_paths.h"
 #include "hostkit/os/wide_windows.h"
+#include "os/command_line_windows.h"
 #include "os/host_os.h"
 
 namespace {
-
-struct RawArgument {
-    std::wstring text;
-    bool quoted = false;  // some part of it was inside quotes
-};
-
-bool IsBlank(wchar_t c) {
-    return c == L' ' || c == L'\t';
-}
-
-// The command line split as CommandLineToArgvW and the C runtime split it, keeping for each
-// argument whether any of it was quoted (which the split itself forgets). The program's name ends
-// at the first blank, or at the closing quote, with no escapes; in the arguments after it, 2n
-// backslashes before a quote give n and the quote opens or closes quoting, 2n + 1 give n and a
-// literal quote, and "" inside quotes gives a literal quote.
-std::vector<RawArgument> SplitCommandLine(const wchar_t* line) {
-    std::vector<RawArgument> arguments;
-    const wchar_t* at = line;
-    RawArgument program;
-    if (*at == L'"') {
-        program.quoted = true;
-        ++at;
-        while (*at != 0 && *at != L'"')
-            program.text += *at++;
-        if (*at == L'"') ++at;
-    } else {
-        while (*at != 0 && !IsBlank(*at))
-            program.text += *at++;
-    }
-    arguments.push_back(program);
-    for (;;) {
-        while (IsBlank(*at))
-            ++at;
-        if (*at == 0) break;
-        RawArgument argument;
-        bool inQuotes = false;
-        while (*at != 0 && (inQuotes || !IsBlank(*at))) {
-            if (*at == L'\\') {
-                std::size_t slashes = 0;
-                while (*at == L'\\') {
-                    ++slashes;
-                    ++at;
-                }
-                if (*at == L'"') {
-                    argument.text.append(slashes / 2, L'\\');
-                    if (slashes % 2 == 1) {
-                        argument.text += L'"';
-                        ++at;
-                    }
-                } else {
-                    argument.text.append(slashes, L'\\');
-                }
-                continue;
-            }
-            if (*at == L'"') {
-                argument.quoted = true;
-                if (inQuotes && at[1] == L'"') {
-                    argument.text += L'"';
-                    at += 2;
-                    continue;
-                }
-                inQuotes = !inQuotes;
-                ++at;
-                continue;
-            }
-            argument.text += *at++;
-        }
-        arguments.push_back(argument);
-    }
-    return arguments;
-}
 
 // The files a pattern's last name matches, with the pattern's folder part as it was written;
 // "." and ".." are not matches.

@@ -8,6 +8,7 @@
 
 #include "hostkit/file_paths.h"
 #include "hostkit/os/wide_windows.h"
+#include "os/command_line_windows.h"
 #include "worker_process.h"
 
 namespace {
@@ -15,30 +16,6 @@ namespace {
 constexpr int kMostWorkers = 256;
 std::intptr_t g_registered[kMostWorkers];
 volatile int g_registeredCount = 0;
-
-// One argument as CommandLineToArgvW and the C runtime read it back: quoted when it holds a blank
-// or a quote, with backslashes doubled only before a quote. A '*' or '?' is quoted too, so that
-// the worker, which expands unquoted patterns, takes it as it is.
-std::string Quoted(const std::string& argument) {
-    if (!argument.empty() && argument.find_first_of(" \t\"*?") == std::string::npos)
-        return argument;
-    std::string out = "\"";
-    size_t slashes = 0;
-    for (char c : argument) {
-        if (c == '\\') {
-            ++slashes;
-            continue;
-        }
-        if (c == '"')
-            out.append(slashes * 2 + 1, '\\');
-        else
-            out.append(slashes, '\\');
-        slashes = 0;
-        out += c;
-    }
-    out.append(slashes * 2, '\\');
-    return out + "\"";
-}
 
 }  // namespace
 
@@ -64,9 +41,9 @@ bool StartWorker(const std::string& program, const std::vector<std::string>& arg
             name = Narrow(shortPath);
         }
     }
-    std::string command = Quoted(name);
+    std::string command = QuotedArgument(name);
     for (const std::string& argument : arguments)
-        command += " " + Quoted(argument);
+        command += " " + QuotedArgument(argument);
     STARTUPINFOW start = {};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;

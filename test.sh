@@ -61,9 +61,10 @@ suite() {  # suite NAME DIR CMAKE_ARGS... ; the suites of one build
             bash -c "ctest --test-dir '$dir' --output-on-failure -j $jobs && scripts/parity.sh build '$dir'"
         status=$?
     elif [ "$name" = web ]; then
-        # No suites of its own: the module parity cases under node against the native build, then
-        # the page in headless Chromium against the native host.
+        # No suites of its own: the module and library parity cases under node against the native
+        # build, then the page in headless Chromium against the native host.
         scripts/parity/module.sh build "$dir" && echo "parity module: same output under node" &&
+            scripts/parity/libraries.sh build "$dir" &&
             node tests/web/browser_test.mjs build/bin/button-host
         status=$?
     else

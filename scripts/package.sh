@@ -103,12 +103,13 @@ strip_into() {  # strip_into TOOL_PREFIX FILE DEBUG_DIR
 }
 
 # The upstream licence files of a Debian source package, from the copy scripts/cross-libs.sh
-# built the Windows libraries from (its cache of source packages).
-source_licences() {  # source_licences SOURCE FILE...
-    local source=$1 store tarball top file
-    shift
-    store=$(ls -d "${XDG_CACHE_HOME:-$HOME/.cache}/button/sources/$source"-* 2>/dev/null |
-        sort -V | tail -n 1)
+# built the library from (its cache of source packages): that version's, else the newest there.
+source_licences() {  # source_licences SOURCE VERSION FILE...
+    local source=$1 version=$2 store tarball top file
+    shift 2
+    store=${XDG_CACHE_HOME:-$HOME/.cache}/button/sources/$source-${version//:/_}
+    [ -d "$store" ] || store=$(ls -d "${XDG_CACHE_HOME:-$HOME/.cache}/button/sources/$source"-* \
+        2>/dev/null | sort -V | awk 'END {print}')
     tarball=$(ls "$store"/*.orig.tar.* 2>/dev/null | awk '!/\.asc$/ && !found {print; found = 1}')
     if [ -z "$tarball" ]; then
         echo "package: no source package of $source in the cache (scripts/cross-libs.sh)" >&2
@@ -123,32 +124,77 @@ source_licences() {  # source_licences SOURCE FILE...
 }
 
 rule=$(printf '=%.0s' {1..78})
-section() {  # section TITLE SOURCE FILE...
+section() {  # section TITLE SOURCE VERSION FILE...
     printf '\n%s\n%s\n%s\n' "$rule" "$1" "$rule"
     shift
     source_licences "$@"
 }
 
-# What is linked into the Windows programs: the picture libraries statically into
-# button-host.exe, and mingw-w64's runtime into both.
-windows_notices() {
+# The licence files and a title for each source package a Windows program may link. A library
+# linked without an entry here stops the packaging: its notice would be missing.
+declare -A licence_files=([zlib]=LICENSE [libpng1.6]=LICENSE [libjpeg-turbo]="LICENSE.md README.ijg"
+    [giflib]=COPYING [libwebp]="COPYING PATENTS" [tiff]=LICENSE.md [libdeflate]=COPYING
+    [lcms2]=COPYING [libheif]=COPYING [libde265]=COPYING [dav1d]=COPYING [brotli]=LICENSE
+    [highway]=LICENSE [jpeg-xl]="LICENSE PATENTS")
+declare -A licence_title=([zlib]=zlib [libpng1.6]=libpng
+    [libjpeg-turbo]="libjpeg-turbo (based in part on the work of the Independent JPEG Group)"
+    [giflib]=giflib [libwebp]=libwebp [tiff]=libtiff [libdeflate]=libdeflate
+    [lcms2]="Little CMS" [libheif]=libheif [libde265]=libde265 [dav1d]=dav1d [brotli]=Brotli
+    [highway]=Highway [jpeg-xl]=libjxl)
+
+# The source packages (SOURCE=VERSION) of the libraries linked into a Windows program: each static
+# library of the build's set (scripts/cross-libs.sh) that defines a symbol the unstripped program
+# holds. Each library's cache entry names the source it was built from.
+linked_sources() {  # linked_sources TOOL_PREFIX PROGRAM BUILD_NAME
+    local tools=$1 program=$2 set library entry held
+    set=$(sed -n 's/^-- .*libraries for [^:]*: //p' "$out/$3.log" | tail -n 1)
+    if [ ! -d "$set/lib" ]; then
+        echo "package: $3's configure log names no library set" >&2
+        exit 1
+    fi
+    # C names only: C++ template code (std::vector and the like) is compiled into every library
+    # and program that uses it, and would count a library that is not there.
+    local plain='NF == 3 && $2 ~ /^[TDRB]$/ && $3 !~ /^_*Z/ {print $3}'
+    held=$("${tools}nm" "$program" | awk "$plain" | sort -u)
+    for library in "$set"/lib/lib*.a; do
+        if [ -n "$(comm -12 <("${tools}nm" -g --defined-only "$library" 2>/dev/null |
+            awk "$plain" | sort -u) <(echo "$held"))" ]; then
+            entry=$(dirname "$(dirname "$(readlink -f "$library")")")
+            cat "$entry/version"
+        fi
+    done | sort -u
+}
+
+# The notices of everything linked into the Windows programs of one build: the libraries found
+# by linked_sources, and mingw-w64's runtime in both programs.
+windows_notices() {  # windows_notices TOOL_PREFIX BUILD_NAME
+    local tools=$1 build=$2 sources dll_sources names="" line source
+    sources=$(linked_sources "$tools" "$out/$build/bin/button-host.exe" "$build")
+    dll_sources=$(linked_sources "$tools" "$out/$build/bin/button.dll" "$build")
+    for line in $sources $dll_sources; do
+        source=${line%%=*}
+        if [ -z "${licence_files[$source]:-}" ]; then
+            echo "package: $build links $source, whose licence files this script does not know" >&2
+            exit 1
+        fi
+    done
+    for line in $sources; do names+="${names:+, }${licence_title[${line%%=*}]%% (*}"; done
     {
         cat <<EOF
 Third-party software in button.dll and button-host.exe
 
 button-host.exe contains these libraries, linked in, under their own licences (in full below):
-zlib, libpng, libjpeg-turbo, giflib, libwebp and libtiff. button.dll contains none of them.
+$names.
+button.dll contains ${dll_sources:-none of them}.
 Both programs contain parts of the mingw-w64 runtime (its licences at the end) and of GCC's
 runtime libraries (libgcc, libstdc++), which the GCC Runtime Library Exception lets be
 distributed in compiled programs under terms of one's choice.
 EOF
-        section zlib zlib LICENSE
-        section libpng libpng1.6 LICENSE
-        section "libjpeg-turbo (based in part on the work of the Independent JPEG Group)" \
-            libjpeg-turbo LICENSE.md README.ijg
-        section giflib giflib COPYING
-        section libwebp libwebp COPYING PATENTS
-        section libtiff tiff LICENSE.md
+        for line in $(printf '%s\n' $sources $dll_sources | sort -u); do
+            source=${line%%=*}
+            # shellcheck disable=SC2086  # the file names are words
+            section "${licence_title[$source]}" "$source" "${line#*=}" ${licence_files[$source]}
+        done
         printf '\n%s\n%s\n%s\n' "$rule" "mingw-w64 runtime (start-up code, winpthreads)" "$rule"
         echo "From Debian's mingw-w64 packages (/usr/share/doc/mingw-w64-common/copyright)"
         echo
@@ -216,7 +262,7 @@ for widths in "64 32" "32 64"; do
     done
     windows_readme "$width" "$other" >"$stage/$name/README.txt"
     sed 's/$/\r/' LICENSE >"$stage/$name/LICENSE"
-    windows_notices >"$stage/$name/THIRD-PARTY-NOTICES.txt"
+    windows_notices "$tools" "win$width" >"$stage/$name/THIRD-PARTY-NOTICES.txt"
     rm -f "dist/$name.zip"
     (cd "$stage" && zip -q -r -X "$root/dist/$name.zip" "$name")
 done

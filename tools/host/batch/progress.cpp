@@ -195,7 +195,9 @@ void FinishProgress(Progress* progress, const std::string& into) {
     std::string count = std::to_string(done);
     if (progress->failed > 0) count += " of " + std::to_string(progress->fileCount);
     std::string what = done == 1 && progress->failed == 0 ? " picture" : " pictures";
+    std::string held = progress->heldBack.empty() ? "" : " (" + progress->heldBack + ")";
     char time[32];
     std::snprintf(time, sizeof time, "%.1f", seconds);
-    WriteText(stderr, "bevelled " + count + what + " into " + into + " in " + time + " s\n");
+    WriteText(stderr,
+              "bevelled " + count + what + " into " + into + " in " + time + " s" + held + "\n");
 }

@@ -14,6 +14,9 @@ bool LoadChosenModule(const CommandLine& line, FilterModule* module) {
     std::string error;
     std::string path = line.modulePath.empty() ? DefaultModulePath() : line.modulePath;
     if (LoadFilterModule(path, module, &error)) return true;
+    if (line.modulePath.empty() && !PathExists(path)) {
+        error += " (looked for it at " + DefaultModulePlaces() + "; --module PATH names another)";
+    }
     ReportError(error);
     return false;
 }
@@ -53,8 +56,13 @@ int RunOptionsCommand(const CommandLine& line) {
         ReportError(error);
         return kExitFailed;
     }
-    bool found = false;
-    FilterSettings values = ReadSettingsFile(folder, &found);
+    SettingsFileRead read = InspectSettingsFile(folder);
+    if (read.state == SettingsFileState::kUnreadable) {
+        ReportError(read.error);
+        return kExitFailed;
+    }
+    FilterSettings values = read.values;
+    bool found = read.state != SettingsFileState::kMissing;
     WriteText(stdout, "folder " + folder + (found ? "" : " (no settings file: defaults)") + "\n");
     for (int i = 0; i < 4; ++i) {
         std::printf("%s %d\n", kSettingBounds[i].name, static_cast<int>(SettingValue(values, i)));

@@ -115,7 +115,8 @@
     (gimp-image-delete image)))
 
 ; The dialog, driven by gimp_suite.sh: first cancelled, then changed and confirmed, then
-; with a selection, then on a large picture (changed, reset and confirmed).
+; with a rectangle selected, then a feathered ellipse, then on a large picture (changed, reset and
+; confirmed).
 (define (interactive)
   (let* ((image (open-picture "rgb.png")) (drawable (drawable-of image)))
     (catch #f (plug-in-button RUN-INTERACTIVE image drawable 1 1 1 1))
@@ -130,6 +131,20 @@
     (if (succeeds? (plug-in-button RUN-INTERACTIVE image drawable 1 1 1 1))
         (begin (save image drawable "dialog-selection.png") (note "dialog-selection.png: ok"))
         (note "dialog-selection.png: FAILED: plug-in-button reported an error"))
+    (gimp-image-delete image))
+  ; A feathered ellipse: the preview must show what OK makes of the selection's bounds, soft edges
+  ; included. The bounds go to the case log for gimp_suite.sh.
+  (let* ((image (open-picture "rgb.png")) (drawable (drawable-of image)))
+    (gimp-context-set-feather TRUE)
+    (gimp-context-set-feather-radius 8 8)
+    (gimp-image-select-ellipse image CHANNEL-OP-REPLACE 12 9 110 84)
+    (gimp-context-set-feather FALSE)
+    (let ((bounds (cdr (gimp-selection-bounds image))))
+      (note "feathered bounds: " (car bounds) " " (cadr bounds) " "
+            (- (caddr bounds) (car bounds)) " " (- (cadddr bounds) (cadr bounds))))
+    (if (succeeds? (plug-in-button RUN-INTERACTIVE image drawable 1 1 1 1))
+        (begin (save image drawable "dialog-feathered.png") (note "dialog-feathered.png: ok"))
+        (note "dialog-feathered.png: FAILED: plug-in-button reported an error"))
     (gimp-image-delete image))
   ; A large plain grey picture, whose renders take long enough to be caught on screen.
   (let* ((image (car (gimp-image-new 4000 3000 RGB)))

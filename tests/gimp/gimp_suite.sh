@@ -12,8 +12,9 @@ root=$(pwd)
 # The dialog cases, on the virtual display while GIMP runs: Escape on the first dialog; on the
 # second, grabs of the dialog until its preview shows what OK would make of the picture with the
 # saved settings (or a few seconds have passed), then a new tone typed into its field and OK; the
-# third, with a selection, grabbed the same way and confirmed; the fourth, on a large grey picture,
-# grabbed while renders run, then reset and confirmed. The first dialog comes up only when every
+# third, with a rectangle selected, grabbed the same way and confirmed; the fourth, with a
+# feathered ellipse, grabbed once its preview holds still and confirmed; the fifth, on a large
+# grey picture, grabbed while renders run, then reset and confirmed. The first dialog comes up only when every
 # run before it is over, and each later one only once cases.scm has saved what the one before left,
 # so the user's settings file is copied at those points for the checks.
 dialog_window() {  # the id of the dialog, once one shows
@@ -60,9 +61,21 @@ drive_dialogs() {  # drive_dialogs WORK BIN
             "$work/host/preview-selection.png" && break
     done
     xdotool windowfocus --sync "$window" key alt+o
-    # The fourth, on a large plain grey picture: once the bevel shows, each change is followed by
-    # grabs as fast as they come while the new render runs; then Reset and OK.
+    # The fourth, with a feathered ellipse: grabbed once two grabs a little apart agree.
     wait_for "$work/gimp/dialog-selection.png" || return 1
+    window=$(dialog_window) || return 1
+    sleep 0.5
+    import -window "$window" "$work/preview-feathered.png"
+    for _ in $(seq 20); do
+        sleep 0.3
+        import -window "$window" "$work/preview-feathered-again.png"
+        cmp -s "$work/preview-feathered.png" "$work/preview-feathered-again.png" && break
+        mv "$work/preview-feathered-again.png" "$work/preview-feathered.png"
+    done
+    xdotool windowfocus --sync "$window" key alt+o
+    # The fifth, on a large plain grey picture: once the bevel shows, each change is followed by
+    # grabs as fast as they come while the new render runs; then Reset and OK.
+    wait_for "$work/gimp/dialog-feathered.png" || return 1
     window=$(dialog_window) || return 1
     xdotool windowfocus --sync "$window" key alt+l ctrl+a type 100
     xdotool key Tab
@@ -263,6 +276,17 @@ check "with a selection the preview shows what OK makes of the selected part" \
 check "with a selection OK bevels the selected part as the host does" \
     "$bin/gimp_pictures" framed "$work/pictures/rgb.png" "$work/gimp/dialog-selection.png" \
     "$work/host/preview-selection.png" 12 9
+feathered_preview() {  # the preview holds OK's result over the selection's bounds
+    local bounds
+    bounds=$(sed -n 's/^feathered bounds: //p' "$work/gimp-cases.log")
+    [ -n "$bounds" ] || { echo "no bounds in the case log"; return 1; }
+    # shellcheck disable=SC2086  # four numbers
+    "$bin/gimp_pictures" crop "$work/gimp/dialog-feathered.png" "$work/feathered-part.png" \
+        $bounds &&
+        "$bin/gimp_pictures" contains "$work/preview-feathered.png" "$work/feathered-part.png"
+}
+check "with a feathered selection the preview shows what OK makes of it, soft edges included" \
+    feathered_preview
 # A grab without the bevel holds the plain grey across the whole preview (480 x 360).
 flickered() {
     local shots=0 plain=""

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -144,28 +145,38 @@ TEST_F(PreviewTest, ShowsWhatTheWholeRunMakesOfTheVisiblePixelsInEveryLayout) {
 }
 
 // Selection weights over the picture: an ellipse, solid inside, fading over its last pixels, and
-// nothing outside; every weight from 0 to 255 occurs.
-std::vector<unsigned char> EllipseMask() {
-    std::vector<unsigned char> weights(size_t(kWidth) * kHeight);
+// nothing outside.
+std::vector<float> EllipseMask() {
+    std::vector<float> weights(size_t(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             double dx = (x - 105.0) / 90, dy = (y - 80.0) / 70;
             double inside = (1.0 - (dx * dx + dy * dy)) * 8;
-            weights[size_t(y) * kWidth + x] =
-                static_cast<unsigned char>(255 * std::min(1.0, std::max(0.0, inside)));
+            weights[size_t(y) * kWidth + x] = float(std::min(1.0, std::max(0.0, inside)));
         }
     }
     return weights;
 }
 
-std::vector<unsigned char> PartOf(const std::vector<unsigned char>& whole, int channels,
-                                  const AreaPart& part) {
-    std::vector<unsigned char> pixels;
+template <typename T>
+std::vector<T> PartOf(const std::vector<T>& whole, int channels, const AreaPart& part) {
+    std::vector<T> pixels;
     for (int y = part.top; y < part.top + part.height; ++y) {
         auto row = whole.begin() + long((size_t(y) * kWidth + part.left) * channels);
         pixels.insert(pixels.end(), row, row + long(part.width) * channels);
     }
     return pixels;
+}
+
+// The plug-in mixes in linear light through GIMP's own conversions; here levels stand for
+// themselves, which is all that matching the parts with the whole needs.
+void Mixed(const std::vector<unsigned char>& original, const std::vector<float>& weights,
+           int channels, std::vector<unsigned char>* result) {
+    std::vector<float> plain(original.begin(), original.end());
+    std::vector<float> filtered(result->begin(), result->end());
+    MixBySelection(plain, weights, channels, &filtered);
+    for (size_t i = 0; i < filtered.size(); ++i)
+        (*result)[i] = static_cast<unsigned char>(std::lround(filtered[i]));
 }
 
 // Which area pixels a preview pixel stands for: 1:1 the same, enlarged the one it lies in,
@@ -206,12 +217,12 @@ TEST_F(PreviewTest, ZoomedViewsWithASelectionShowTheWholeRunMixedBySelection) {
         {90, 90, 3, 180, 180},    // enlarged, at the bottom right
         {120, 60, 1.5, 60, 30},   // reduced, scrolled
     };
-    std::vector<unsigned char> weights = EllipseMask();
+    std::vector<float> weights = EllipseMask();
     for (int channels : {1, 4}) {
         std::vector<unsigned char> picture = Picture(channels);
         for (const FilterSettings& s : {kSettings[0], kSettings[2]}) {
             std::vector<unsigned char> whole = Expected(picture, channels, s);
-            MixBySelection(picture, weights, channels, &whole);
+            Mixed(picture, weights, channels, &whole);
             for (const PreviewView& view : views) {
                 SCOPED_TRACE(testing::Message()
                              << channels << " channels, tone " << s.tone << ", view " << view.width
@@ -224,7 +235,7 @@ TEST_F(PreviewTest, ZoomedViewsWithASelectionShowTheWholeRunMixedBySelection) {
                     JobFor(picture, channels, s, part.left, part.top, part.width, part.height);
                 std::vector<unsigned char> original = job->pixels;
                 ASSERT_TRUE(RenderPreview(module_, scratch_.path(), job.get())) << job->error;
-                MixBySelection(original, PartOf(weights, 1, part), channels, &job->pixels);
+                Mixed(original, PartOf(weights, 1, part), channels, &job->pixels);
                 std::vector<unsigned char> shown =
                     ScaleToView(job->pixels, channels, part, view, kWidth, kHeight);
                 std::vector<unsigned char> expected = ScaleToView(

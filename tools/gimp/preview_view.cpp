@@ -65,15 +65,13 @@ std::vector<unsigned char> ScaleToView(const std::vector<unsigned char>& pixels,
     return out;
 }
 
-void MixBySelection(const std::vector<unsigned char>& original,
-                    const std::vector<unsigned char>& weights, int channels,
-                    std::vector<unsigned char>* result) {
+void MixBySelection(const std::vector<float>& original, const std::vector<float>& weights,
+                    int components, std::vector<float>* result) {
     for (size_t p = 0; p < weights.size(); ++p) {
-        unsigned weight = weights[p];
-        for (int c = 0; c < channels; ++c) {
-            size_t i = p * size_t(channels) + size_t(c);
-            (*result)[i] = static_cast<unsigned char>(
-                (original[i] * (255 - weight) + (*result)[i] * weight + 127) / 255);
+        float w = std::clamp(weights[p], 0.0f, 1.0f);
+        for (int c = 0; c < components; ++c) {
+            size_t i = p * size_t(components) + size_t(c);
+            (*result)[i] = original[i] + ((*result)[i] - original[i]) * w;
         }
     }
 }

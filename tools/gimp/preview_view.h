@@ -44,8 +44,9 @@ std::vector<unsigned char> ScaleToView(const std::vector<unsigned char>& pixels,
                                        const AreaPart& part, const PreviewView& view, int areaWidth,
                                        int areaHeight);
 
-// The filter's result mixed into the plain pixels it was made from by the selection's weights,
-// one byte a pixel over the same pixels (255 the result, 0 the plain pixel).
-void MixBySelection(const std::vector<unsigned char>& original,
-                    const std::vector<unsigned char>& weights, int channels,
-                    std::vector<unsigned char>* result);
+// The filter's result mixed into the plain pixels it was made from by the selection's weights
+// (one a pixel over the same pixels, 1 the result, 0 the plain pixel), as GIMP merges a filter's
+// result: in linear light, so both come in linear floats, components a pixel (alpha included,
+// which the filter leaves as it was).
+void MixBySelection(const std::vector<float>& original, const std::vector<float>& weights,
+                    int components, std::vector<float>* result);

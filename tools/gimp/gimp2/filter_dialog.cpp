@@ -78,15 +78,32 @@ bool SameValues(const FilterSettings& a, const FilterSettings& b) {
            a.blur == b.blur;
 }
 
+// The render mixed into the plain pixels it was made from by the selection's weights, as GIMP
+// merges a filter's result: in linear light, through babl both ways as GIMP converts.
+void MixInLinearLight(const Dialog& dialog, const std::vector<float>& weights,
+                      std::vector<unsigned char>* result) {
+    static const char* const kLinear[] = {"", "Y float", "YA float", "RGB float", "RGBA float"};
+    int channels = dialog.served.channels;
+    const Babl* linear = babl_format_with_space(kLinear[channels], dialog.served.format);
+    long count = long(weights.size());
+    std::vector<float> plain(weights.size() * size_t(channels));
+    std::vector<float> filtered(plain.size());
+    babl_process(babl_fish(dialog.served.format, linear), dialog.readPixels.data(), plain.data(),
+                 count);
+    babl_process(babl_fish(dialog.served.format, linear), result->data(), filtered.data(), count);
+    MixBySelection(plain, weights, channels, &filtered);
+    babl_process(babl_fish(linear, dialog.served.format), filtered.data(), result->data(), count);
+}
+
 void DrawRender(Dialog* dialog, PreviewJob* job) {
     int channels = dialog->served.channels;
     if (dialog->mask != nullptr) {
-        std::vector<unsigned char> mask(size_t(job->width) * size_t(job->height));
+        std::vector<float> mask(size_t(job->width) * size_t(job->height));
         GeglRectangle part = {dialog->area.x + job->left + dialog->maskX,
                               dialog->area.y + job->top + dialog->maskY, job->width, job->height};
-        gegl_buffer_get(dialog->mask, &part, 1.0, babl_format("Y u8"), mask.data(),
+        gegl_buffer_get(dialog->mask, &part, 1.0, babl_format("Y float"), mask.data(),
                         GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
-        MixBySelection(dialog->readPixels, mask, channels, &job->pixels);
+        MixInLinearLight(*dialog, mask, &job->pixels);
     }
     const View& view = dialog->pendingView;
     dialog->drawn =

@@ -6,10 +6,10 @@
 // read here at full size on the main loop and handed to the preview queue, which runs the module
 // for the whole area's size on a worker thread with the dialog's values in a private settings
 // folder. A timer collects the result and, if it still matches what is on screen, mixes it into
-// the picture by the selection, as GIMP's merge of the real run's result does, and draws it at the
-// preview's scale. GimpPreview draws the plain picture before asking for a render; the last result
-// is drawn over it at once, so the bevel stays on screen until the new one is ready. The user's
-// settings file is written only when OK is pressed, by the caller.
+// the picture by the selection in linear light, as GIMP's merge of the real run's result does,
+// and draws it at the preview's scale (preview_view.h). GimpPreview draws the plain picture before
+// asking for a render; the last result is drawn over it at once, so the bevel stays on screen until
+// the new one is ready. The user's settings file is written only when OK is pressed, by the caller.
 #include <libgimp/gimp.h>
 #include <libgimp/gimpui.h>
 
@@ -32,8 +32,6 @@ constexpr int kPreviewWidth = 480;
 constexpr int kPreviewHeight = 360;
 constexpr int kResetResponse = 1;
 
-using View = PreviewView;
-
 struct Dialog {
     FilterArea area;
     ServedFormat served;
@@ -47,18 +45,18 @@ struct Dialog {
     PreviewQueue queue;
     guint collector;  // the timer that collects renders, 0 while none is pending
     // What the preview shows now beyond the plain picture: the last result drawn, and where.
-    View drawnView;
+    PreviewView drawnView;
     std::vector<unsigned char> drawn;
     // The view of the render that runs or waits last, and the plain pixels it was served (the
     // part of the area, in the area's coordinates), kept for the mix by the selection and for
     // the next render of the same part: a change of values then reads nothing from GIMP.
-    View pendingView;
+    PreviewView pendingView;
     GeglRectangle readPart;
     std::vector<unsigned char> readPixels;
 };
 
-View CurrentView(const Dialog& dialog) {
-    View view;
+PreviewView CurrentView(const Dialog& dialog) {
+    PreviewView view;
     gimp_preview_get_size(dialog.preview, &view.width, &view.height);
     view.factor = gimp_zoom_preview_get_factor(GIMP_ZOOM_PREVIEW(dialog.preview));
     gimp_preview_get_position(dialog.preview, &view.xoff, &view.yoff);
@@ -105,7 +103,7 @@ void DrawRender(Dialog* dialog, PreviewJob* job) {
                         GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
         MixInLinearLight(*dialog, mask, &job->pixels);
     }
-    const View& view = dialog->pendingView;
+    const PreviewView& view = dialog->pendingView;
     dialog->drawn =
         ScaleToView(job->pixels, channels, AreaPart{job->left, job->top, job->width, job->height},
                     view, dialog->area.width, dialog->area.height);
@@ -132,8 +130,8 @@ gboolean CollectRenders(gpointer data) {
 // GimpPreview has just drawn the plain picture: the last result goes back over it where it still
 // applies (the same zoom; shifted when scrolled), so the bevel does not blink off while the new
 // render runs.
-void KeepLastResult(const Dialog& dialog, const View& view) {
-    const View& old = dialog.drawnView;
+void KeepLastResult(const Dialog& dialog, const PreviewView& view) {
+    const PreviewView& old = dialog.drawnView;
     if (dialog.drawn.empty() || old.factor != view.factor || old.width != view.width ||
         old.height != view.height) {
         return;
@@ -150,7 +148,7 @@ void KeepLastResult(const Dialog& dialog, const View& view) {
 
 void RequestRender(GimpPreview* /*preview*/, gpointer data) {
     auto* dialog = static_cast<Dialog*>(data);
-    View view = CurrentView(*dialog);
+    PreviewView view = CurrentView(*dialog);
     KeepLastResult(*dialog, view);
     if (dialog->queue.scratchFolder.empty()) return;  // no private folder: no preview
     AreaPart shown = ShownPart(view, dialog->area.width, dialog->area.height);

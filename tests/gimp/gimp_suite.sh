@@ -14,9 +14,9 @@ root=$(pwd)
 # saved settings (or a few seconds have passed), then a new tone typed into its field and OK; the
 # third, with a rectangle selected, grabbed the same way and confirmed; the fourth, with a
 # feathered ellipse, grabbed once its preview holds still and confirmed; the fifth, on a large
-# grey picture, grabbed while renders run, then reset and confirmed. The first dialog comes up only when every
-# run before it is over, and each later one only once cases.scm has saved what the one before left,
-# so the user's settings file is copied at those points for the checks.
+# grey picture, grabbed while renders run, then reset and confirmed. The first dialog comes up only
+# when every run before it is over, and each later one only once cases.scm has saved what the one
+# before left, so the user's settings file is copied at those points for the checks.
 dialog_window() {  # the id of the dialog, once one shows
     local id
     for _ in $(seq 600); do
@@ -293,7 +293,9 @@ flickered() {
     for shot in "$work"/flicker/[0-9]*.png; do
         [ -f "$shot" ] || continue
         shots=$((shots + 1))
-        "$bin/gimp_pictures" plain "$shot" 470 350 128 2>/dev/null && plain="$plain $(basename "$shot")"
+        if "$bin/gimp_pictures" plain "$shot" 470 350 128 2>/dev/null; then
+            plain="$plain $(basename "$shot")"
+        fi
     done
     [ $shots -ge 20 ] || { echo "only $shots grabs were taken"; return 1; }
     ! "$bin/gimp_pictures" plain "$work/flicker/start.png" 470 350 128 2>/dev/null ||

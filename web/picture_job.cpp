@@ -7,7 +7,7 @@
 //                        orientation, kept until the next PageOpen; its size, channels (1 grey,
 //                        2 grey and alpha, 3 colour, 4 colour and alpha) and 8-bit samples, top
 //                        row first, are what PageWidth, PageHeight, PageChannels and PagePixels
-//                        give. Nothing is multiplied by alpha.
+//                        give. Nothing is multiplied by alpha. PageClose() lets it go.
 //   PageSize(name)       the stored size from the file's first bytes, without decoding it, into
 //                        PageWidth and PageHeight; 0 when they do not hold it.
 //   PageFormat(name)     the name of the file's format ("PNG") when the host also writes it, else
@@ -171,6 +171,12 @@ EMSCRIPTEN_KEEPALIVE int PageOpen(const char* name) {
     g_width = g_picture.width;
     g_height = g_picture.height;
     return done ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void PageClose() {
+    g_picture = Image();
+    g_width = 0;
+    g_height = 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int PageSize(const char* name) {

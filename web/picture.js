@@ -2,7 +2,8 @@
 
 // The most pixels the page takes: past it the browser's memory gives out (the picture, the
 // module's bevel and the download's decode each hold several bytes a pixel, all within the
-// 4 GiB a WebAssembly instance addresses). The same default as button-host's --max-pixels.
+// 4 GiB a WebAssembly instance addresses). Just under button-host's default --max-pixels
+// (2^28), so that the page's own message, which names no option, is the one shown.
 export const pixelLimit = 256e6;
 
 export function megapixels(width, height) {

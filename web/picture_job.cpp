@@ -25,7 +25,10 @@
 // file and settings give the same bytes and the same refusals; only the output is written in place
 // rather than through a temporary file, since nobody else can see this file system.
 #include <emscripten.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -38,6 +41,7 @@
 #include "image_write.h"
 #include "output_format.h"
 #include "picture_format.h"
+#include "picture_limits.h"
 
 namespace {
 
@@ -53,28 +57,44 @@ void Say(const std::string& line) {
     g_message += line;
 }
 
-// The host's refusal of a picture the module cannot take, from the file's header alone, before
-// its pixels take memory. It may yet be turned upright, so it is refused only if it fits neither
-// way up.
-bool RefusedBySize(const std::string& name) {
+std::int64_t FileBytes(const std::string& name) {
+    struct stat info;
+    return stat(name.c_str(), &info) == 0 ? std::int64_t(info.st_size) : 0;
+}
+
+// The host's refusals from the file's header alone, before its pixels take memory: a picture the
+// module cannot take (it may yet be turned upright, so only if it fits neither way up), one past
+// the pixel limit, and one whose work would not fit the memory budget. output: the format it is
+// to be written in, or null for the views.
+bool RefusedBySize(const std::string& name, const PictureFormat* output) {
     int width = 0, height = 0;
-    if (!ReadImageSize(name, &width, &height) || FitsModule(width, height) ||
-        FitsModule(height, width)) {
-        return false;
+    const PictureFormat* format = nullptr;
+    if (!ReadImageSize(name, &width, &height, &format)) return false;
+    std::string refusal;
+    if (!FitsModule(width, height) && !FitsModule(height, width)) {
+        refusal = "too large for the filter (" + std::to_string(width) + " x " +
+                  std::to_string(height) + " pixels)";
     }
-    Say(name + ": too large for the filter (" + std::to_string(width) + " x " +
-        std::to_string(height) + " pixels)");
+    if (refusal.empty()) refusal = PixelLimitProblem(width, height);
+    if (refusal.empty()) {
+        std::int64_t bytes = std::min(FileBytes(name), MostFileBytes(format, true, width, height));
+        refusal = MemoryProblem(width, height, bytes, output);
+    }
+    if (refusal.empty()) return false;
+    Say(name + ": " + refusal);
     return true;
 }
 
-// Reads the picture as apply does, stood upright.
-bool ReadUpright(const std::string& name, Image* image) {
-    if (RefusedBySize(name)) return false;
+// Reads the picture as apply does, with its notes, stood upright.
+bool ReadUpright(const std::string& name, const PictureFormat* output, Image* image) {
+    if (RefusedBySize(name, output)) return false;
     std::string error;
     if (!ReadImage(name, image, &error)) {
         Say(error);
         return false;
     }
+    for (const std::string& note : image->metadata.notes)
+        Say("note: " + name + ": " + note);
     TurnUpright(image);
     return true;
 }
@@ -132,7 +152,7 @@ bool Apply(const std::string& name, const std::string& output, int quality,
         return false;
     }
     Image image;
-    if (!ReadUpright(name, &image)) return false;
+    if (!ReadUpright(name, format.format, &image)) return false;
     std::string error;
     if (!FilterPicture(folder, &image, &error)) {
         Say(name + ": " + error);
@@ -163,7 +183,7 @@ EMSCRIPTEN_KEEPALIVE int PageOpen(const char* name) {
     g_picture = Image();
     bool done = false;
     try {
-        done = ReadUpright(name, &g_picture);
+        done = ReadUpright(name, nullptr, &g_picture);
     } catch (const std::bad_alloc&) {
         Say(std::string(name) + ": memory short");
     }

@@ -34,6 +34,13 @@ std::string DefaultModulePath() {
     return beside;
 }
 
+std::string DefaultModulePlaces() {
+    std::string name = ModuleFileName("button");
+    if (!ModulesAreFiles()) return name;
+    return ProgramFolder() + name + ", then " + ProgramFolder() + ".." + kSeparator + "lib" +
+           kSeparator + "button" + kSeparator + name;
+}
+
 bool LoadFilterModule(const std::string& path, FilterModule* module, std::string* error) {
     *module = FilterModule();
     std::string reason;
@@ -68,7 +75,11 @@ std::string FilterTitle(const FilterModule& module) {
     return title;
 }
 
-void ShowFilterOptions(const FilterModule& module, void* owner, const std::string& folder) {
+bool ShowFilterOptions(const FilterModule& module, void* owner, const std::string& folder,
+                       std::string* error) {
+    std::string folderText;
+    if (!FolderForModule(folder, &folderText, error)) return false;
     reinterpret_cast<decltype(&FilterOption)>(module.options)(static_cast<HWND>(owner),
-                                                              folder.c_str());
+                                                              folderText.c_str());
+    return true;
 }

@@ -30,6 +30,9 @@ std::string ModuleBesideProgram(const std::string& stem);
 // folder, else in ../lib/button/ from it (an installed copy); the first when neither exists, so
 // that a message names it.
 std::string DefaultModulePath();
+// For a message when the module cannot be loaded from DefaultModulePath: every place looked at,
+// "PATH" or "PATH, then PATH".
+std::string DefaultModulePlaces();
 
 // Loads the module and finds its three exports. false with "PATH: cannot load the module: REASON"
 // or "PATH: not a filter module (...)".
@@ -45,4 +48,6 @@ bool OptionsDialogShown();
 
 // Runs the module's options dialog, owned by owner (a window handle, or null), over the settings
 // file in folder (ending with a separator; the module saves only into a folder that exists).
-void ShowFilterOptions(const FilterModule& module, void* owner, const std::string& folder);
+// false with a message, the dialog not shown, when the folder has no name the module can open.
+bool ShowFilterOptions(const FilterModule& module, void* owner, const std::string& folder,
+                       std::string* error);

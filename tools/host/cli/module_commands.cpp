@@ -5,6 +5,7 @@
 #include "exit_codes.h"
 #include "hostkit/file_paths.h"
 #include "hostkit/filter_module.h"
+#include "os/host_os.h"
 #include "settings_folder.h"
 
 namespace {
@@ -13,6 +14,9 @@ bool LoadChosenModule(const CommandLine& line, FilterModule* module) {
     std::string error;
     std::string path = line.modulePath.empty() ? DefaultModulePath() : line.modulePath;
     if (LoadFilterModule(path, module, &error)) return true;
+    if (line.modulePath.empty() && !PathExists(path)) {
+        error += " (looked for it at " + DefaultModulePlaces() + "; --module PATH names another)";
+    }
     ReportError(error);
     return false;
 }
@@ -22,7 +26,7 @@ bool LoadChosenModule(const CommandLine& line, FilterModule* module) {
 int RunTitleCommand(const CommandLine& line) {
     FilterModule module;
     if (!LoadChosenModule(line, &module)) return kExitFailed;
-    std::printf("%s\n", FilterTitle(module).c_str());
+    WriteText(stdout, FilterTitle(module) + "\n");
     UnloadFilterModule(&module);
     return kExitDone;
 }
@@ -46,11 +50,20 @@ int RunOptionsCommand(const CommandLine& line) {
         return kExitFailed;
     }
     // A console program has no window of its own to own the dialog.
-    ShowFilterOptions(module, nullptr, folder);
+    bool shown = ShowFilterOptions(module, nullptr, folder, &error);
     UnloadFilterModule(&module);
-    bool found = false;
-    FilterSettings values = ReadSettingsFile(folder, &found);
-    std::printf("folder %s%s\n", folder.c_str(), found ? "" : " (no settings file: defaults)");
+    if (!shown) {
+        ReportError(error);
+        return kExitFailed;
+    }
+    SettingsFileRead read = InspectSettingsFile(folder);
+    if (read.state == SettingsFileState::kUnreadable) {
+        ReportError(read.error);
+        return kExitFailed;
+    }
+    FilterSettings values = read.values;
+    bool found = read.state != SettingsFileState::kMissing;
+    WriteText(stdout, "folder " + folder + (found ? "" : " (no settings file: defaults)") + "\n");
     for (int i = 0; i < 4; ++i) {
         std::printf("%s %d\n", kSettingBounds[i].name, static_cast<int>(SettingValue(values, i)));
     }

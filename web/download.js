@@ -83,8 +83,10 @@ export function createFormatChoice(parts, onChange) {
 
     function show() {
         const name = select.value;
-        for (const row of qualityRows) row.hidden = !withQuality.has(name);
-        for (const row of losslessRows) row.hidden = name !== 'WebP';
+        for (const row of qualityRows)
+            row.hidden = !withQuality.has(name);
+        for (const row of losslessRows)
+            row.hidden = name !== 'WebP';
         quality.disabled = name === 'WebP' && lossless.checked;
         qualityShown.value = quality.value;
         link.textContent = name ? `Download ${name}` : 'Download';

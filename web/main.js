@@ -50,25 +50,27 @@ function fail(message) {
 const download = createDownload(document.getElementById('download'), async () => {
     const record = settingNames.map((name) => readSettings()[name]);
     const options = formats.options();
-    const answer = await filter.apply(record, resultName(shown.name, options.extension),
-                                      options.quality);
+    const answer =
+        await filter.apply(record, resultName(shown.name, options.extension), options.quality);
     if (!answer.done) throw new Error(answer.message);
     if (answer.message) say(answer.message);
     return new Blob([answer.bytes], {type: options.type});
 }, (message) => say(`No download: ${message}`));
 
-const formats = createFormatChoice({
-    select: document.getElementById('format'),
-    quality: document.getElementById('quality'),
-    qualityShown: document.querySelector('output[for="quality"]'),
-    lossless: document.getElementById('lossless'),
-    qualityRows: document.querySelectorAll('.quality-row'),
-    losslessRows: document.querySelectorAll('.lossless-row'),
-    link: document.getElementById('download'),
-}, () => {
-    // A file made for the former choice is not the one the link offers now.
-    if (shown && result.dataset.state === 'ready') download.offer(downloadName());
-});
+const formats = createFormatChoice(
+    {
+        select: document.getElementById('format'),
+        quality: document.getElementById('quality'),
+        qualityShown: document.querySelector('output[for="quality"]'),
+        lossless: document.getElementById('lossless'),
+        qualityRows: document.querySelectorAll('.quality-row'),
+        losslessRows: document.querySelectorAll('.lossless-row'),
+        link: document.getElementById('download'),
+    },
+    () => {
+        // A file made for the former choice is not the one the link offers now.
+        if (shown && result.dataset.state === 'ready') download.offer(downloadName());
+    });
 
 function downloadName() { return resultName(shown.name, formats.options().extension); }
 

@@ -300,8 +300,9 @@ function hostRefusal(input, extension) {
     const output = `${stemOf(input)}-button.${extension}`;
     const name = input.replace(/^.*\//, '');
     try {
-        execFileSync(host, ['apply', name, '-o', output, '--settings', folder, '--force', '-q'],
-                     {cwd: dirname(input), stdio: ['ignore', 'ignore', 'pipe']});
+        execFileSync(
+            host, ['apply', name, '-o', output, '--settings', folder, '--force', '-q'],
+            {cwd: dirname(input), stdio: ['ignore', 'ignore', 'pipe']});
         return null;
     } catch (error) {
         return error.stderr.toString().trim().replace(/^button-host: /, '');
@@ -330,18 +331,22 @@ function hostPictures(folder) {
         execFileSync('convert', [...args.slice(0, -1), args.at(-1) + path]);
         return path;
     };
-    const deep = make('deep.png', '-seed', '5', '-size', '97x61', 'plasma:fractal', '-depth',
-                      '16', 'PNG48:');
+    const deep = make(
+        'deep.png', '-seed', '5', '-size', '97x61', 'plasma:fractal', '-depth', '16', 'PNG48:');
     // Every alpha level from 0 to 255 across, colours varying down and across.
-    const alpha = make('alpha.png', '-seed', '6', '-size', '256x24', 'plasma:fractal', '(',
-                       '-size', '24x256', 'gradient:black-white', '-rotate', '-90', ')', '-alpha',
-                       'off', '-compose', 'CopyOpacity', '-composite', 'PNG32:');
-    const oriented = make('oriented.jpg', '-seed', '7', '-size', '83x57', 'plasma:fractal',
-                          '-quality', '92', '');
-    execFileSync('exiftool', ['-q', '-overwrite_original', '-n', '-Orientation=6',
-                              '-icc_profile<=/usr/share/color/icc/ghostscript/a98.icc', oriented]);
-    const grey = make('grey.jpg', '-seed', '8', '-size', '75x49', 'plasma:fractal', '-colorspace',
-                      'Gray', '-type', 'Grayscale', '');
+    const alpha = make(
+        'alpha.png', '-seed', '6', '-size', '256x24', 'plasma:fractal', '(', '-size', '24x256',
+        'gradient:black-white', '-rotate', '-90', ')', '-alpha', 'off', '-compose', 'CopyOpacity',
+        '-composite', 'PNG32:');
+    const oriented = make(
+        'oriented.jpg', '-seed', '7', '-size', '83x57', 'plasma:fractal', '-quality', '92', '');
+    execFileSync('exiftool', [
+        '-q', '-overwrite_original', '-n', '-Orientation=6',
+        '-icc_profile<=/usr/share/color/icc/ghostscript/a98.icc', oriented
+    ]);
+    const grey = make(
+        'grey.jpg', '-seed', '8', '-size', '75x49', 'plasma:fractal', '-colorspace', 'Gray',
+        '-type', 'Grayscale', '');
     return [
         {path: deep, format: 'PNG', canvas: false},
         {path: alpha, format: 'PNG', canvas: false},
@@ -367,10 +372,11 @@ async function hostFiles(browser, address, folder) {
         await page.setInputFiles('#picture', picture.path);
         await page.waitForSelector('#result[data-state="ready"]');
         const chosen = await page.inputValue('#format');
-        check(chosen === picture.format, `${name}: the page chose ${chosen}, not ${picture.format}`);
+        check(
+            chosen === picture.format, `${name}: the page chose ${chosen}, not ${picture.format}`);
         if (picture.canvas) {
-            await expectCanvas(page, 'result', hostResult(picture.path),
-                               `${name}: the result canvas`);
+            await expectCanvas(
+                page, 'result', hostResult(picture.path), `${name}: the result canvas`);
         }
         for (const option of downloadCases) {
             await page.selectOption('#format', option.format);
@@ -381,16 +387,20 @@ async function hostFiles(browser, address, folder) {
             const [download] =
                 await Promise.all([page.waitForEvent('download'), page.click('#download')]);
             const wanted = `${stemOf(name)}-button.${option.extension}`;
-            check(download.suggestedFilename() === wanted,
-                  `${what}: the download is named ${download.suggestedFilename()}, not ${wanted}`);
+            check(
+                download.suggestedFilename() === wanted,
+                `${what}: the download is named ${download.suggestedFilename()}, not ${wanted}`);
             const expected = join(folder, `expected.${option.extension}`);
-            execFileSync(host, ['apply', picture.path, '-o', expected, '--settings',
-                                settingsFolder, '--quality', `${option.quality}`, '--force', '-q']);
+            execFileSync(host, [
+                'apply', picture.path, '-o', expected, '--settings', settingsFolder, '--quality',
+                `${option.quality}`, '--force', '-q'
+            ]);
             const got = readFileSync(await download.path());
             const want = readFileSync(expected);
-            check(got.equals(want),
-                  `${what}: the download (${got.length} bytes) is not button-host's file ` +
-                      `(${want.length} bytes)`);
+            check(
+                got.equals(want),
+                `${what}: the download (${got.length} bytes) is not button-host's file ` +
+                    `(${want.length} bytes)`);
         }
     }
 
@@ -402,8 +412,9 @@ async function hostFiles(browser, address, folder) {
     await page.setInputFiles('#picture', damaged);
     await page.waitForSelector('#result[data-state="error"]', {state: 'attached'});
     const shown = await statusText(page);
-    check(hostSays && shown === hostSays,
-          `a damaged JPEG is refused with "${shown}"; button-host says "${hostSays}"`);
+    check(
+        hostSays && shown === hostSays,
+        `a damaged JPEG is refused with "${shown}"; button-host says "${hostSays}"`);
     await context.close();
 }
 

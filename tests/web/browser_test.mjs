@@ -5,7 +5,7 @@
 //   1. a picture of the test's own making, opened through the file input, reaches the filter as
 //      the file holds it (the "before" canvas), and with the four controls set, the result canvas
 //      holds exactly what `button-host apply` makes of the same file with the same settings;
-//   2. "Download PNG" gives a PNG named after the picture, of the same pixels;
+//   2. "Download" gives a PNG named after the picture, of the same pixels;
 //   3. a reload, with the server stopped, keeps the settings and still filters (the page and the
 //      module come from the service worker's copy): the sample it shows then is, again, what the
 //      host makes of samples/sample.png with those settings;
@@ -14,10 +14,14 @@
 //   5. a drag of a control draws results of settings between its first and its last, and the
 //      last result drawn is of the last setting;
 //   6. a picture past the pixel limit is refused with its size and the limit, the state "error"
-//      and an empty file input; a download the browser cannot encode says so;
+//      and an empty file input; a download the host cannot write says so in the host's words;
 //   7. opened as a file, the page says to serve it;
 //   8. at a phone's size the page is no wider than the screen, a swipe on the picture scrolls it
-//      and a swipe on the split's line does not.
+//      and a swipe on the split's line does not;
+//   9. pictures where the browser's decoder and the host's part ways (16 bits, every alpha level,
+//      an ICC profile and EXIF orientation 6, grey) open in their own format, and each download
+//      in each format is byte for byte button-host's file with the same options; a damaged JPEG
+//      is refused with the host's message.
 // Usage: node tests/web/browser_test.mjs BUTTON_HOST   (the page is built by scripts/web.sh)
 // CHROMIUM names the browser; by default `chromium` on the path.
 import {execFileSync, spawn} from 'node:child_process';

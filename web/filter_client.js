@@ -71,8 +71,8 @@ export function createFilter(wasm, handlers) {
 
     return {
         // Decodes blob, the file name, in the worker; resolves to {type: 'opened', width, height,
-        // format, extension} or {type: 'refused', message, width?, height?}. Renders asked for
-        // before it are dropped.
+        // format, extension, notes} or {type: 'refused', message, width?, height?}. Renders
+        // asked for before it are dropped.
         open(blob, name, limit) {
             waiting = null;
             return ask({type: 'open', blob, name, limit});

@@ -150,7 +150,8 @@ function rendered(request, done, frames) {
     if (request.asked === asked) {
         setState('ready');
         download.offer(downloadName());
-        say(`${shown.name}, ${shown.width} × ${shown.height}`);
+        say(`${shown.name}, ${shown.width} × ${shown.height}` +
+            (shown.notes ? ` (${shown.notes.replaceAll('\n', '; ')})` : ''));
     }
 }
 
@@ -180,7 +181,7 @@ async function openPicture(blob, name) {
             refuse(opened.message);
         return;
     }
-    shown = {name, width: opened.width, height: opened.height, generation};
+    shown = {name, width: opened.width, height: opened.height, notes: opened.notes, generation};
     formats.setPicture(opened.format, opened.extension);
     for (const view of [mainView, cornerView])
         view.setPicture(opened.width, opened.height);

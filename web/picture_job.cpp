@@ -19,11 +19,14 @@
 //                        and the encode into the file OUTPUT in the format its extension names.
 //   PageWriters()        the formats the host writes, a line each: the name, then its extensions.
 // Each gives 1 when done and 0 when refused; PageMessage() then holds the host's messages, a line
-// each, worded as button-host words them (a note alone when done: an alpha channel left out).
+// each, worded as button-host words them (notes alone when done: what a reader left out, an
+// alpha channel the output's format drops).
 //
-// PageApply goes the host's way step for step (cli/apply_command.cpp, ApplyOne) so that the same
-// file and settings give the same bytes and the same refusals; only the output is written in place
-// rather than through a temporary file, since nobody else can see this file system.
+// PageApply goes the host's way step for step (cli/apply_command.cpp, ApplyOne: the refusals by
+// the header, the read and its notes, the turn, the run, the write) so that the same file and
+// settings give the same bytes and the same refusals; a step added there belongs here too. Only
+// the output is written in place rather than through a temporary file, since nobody else can see
+// this file system. The picture limits are the host's defaults.
 #include <emscripten.h>
 #include <sys/stat.h>
 

@@ -106,9 +106,11 @@ export function createFormatChoice(parts, onChange) {
     });
 
     return {
-        // The formats the host writes, from the worker: [{name, extensions}], PNG first.
-        setWriters(list) {
+        // The formats the host writes, from the worker: [{name, extensions}], PNG first, and the
+        // quality it writes at by default.
+        setWriters(list, defaultQuality) {
             writers = list;
+            quality.value = String(defaultQuality);
             select.replaceChildren(...list.map(({name}) => new Option(name, name)));
             show();
         },

@@ -247,9 +247,9 @@ async function start() {
     try {
         const wasm = await compileModule('button.wasm');
         filter = createFilter(wasm, {
-            onStarted: (title, writers) => {
+            onStarted: (title, writers, quality) => {
                 document.getElementById('title').textContent = title;
-                formats.setWriters(writers);
+                formats.setWriters(writers, quality);
             },
             onRendered: rendered,
             onFailed: (message) => fail(`The filter stopped: ${message}`),

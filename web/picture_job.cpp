@@ -17,7 +17,8 @@
 //                        --quality QUALITY --settings FOLDER` does: decode afresh from the file,
 //                        turn upright, the module's run over the picture through the host kit,
 //                        and the encode into the file OUTPUT in the format its extension names.
-//   PageWriters()        the formats the host writes, a line each: the name, then its extensions.
+//   PageWriters()        the formats the host writes, a line each: the name, then its extensions;
+//                        PageQuality() the JPEG and WebP quality they take by default.
 // Each gives 1 when done and 0 when refused; PageMessage() then holds the host's messages, a line
 // each, worded as button-host words them (notes alone when done: what a reader left out, an
 // alpha channel the output's format drops).
@@ -254,6 +255,11 @@ EMSCRIPTEN_KEEPALIVE int PageApply(const char* name, const char* output, int qua
 
 EMSCRIPTEN_KEEPALIVE const char* PageMessage() {
     return g_message.c_str();
+}
+
+// The quality a writer takes when not told otherwise, as button-host's.
+EMSCRIPTEN_KEEPALIVE int PageQuality() {
+    return WriteOptions().quality;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* PageWriters() {

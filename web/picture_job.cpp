@@ -69,7 +69,7 @@ std::int64_t FileBytes(const std::string& name) {
 // The host's refusals from the file's header alone, before its pixels take memory: a picture the
 // module cannot take (it may yet be turned upright, so only if it fits neither way up), one past
 // the pixel limit, and one whose work would not fit the memory budget. output: the format it is
-// to be written in, or null for the views.
+// to be written in.
 bool RefusedBySize(const std::string& name, const PictureFormat* output) {
     int width = 0, height = 0;
     const PictureFormat* format = nullptr;
@@ -187,7 +187,9 @@ EMSCRIPTEN_KEEPALIVE int PageOpen(const char* name) {
     g_picture = Image();
     bool done = false;
     try {
-        done = ReadUpright(name, nullptr, &g_picture);
+        // The views hold the picture and run the module, and encode nothing: the memory the
+        // host reckons for the lightest writer's run.
+        done = ReadUpright(name, FormatOfPath(".png").format, &g_picture);
     } catch (const std::bad_alloc&) {
         Say(std::string(name) + ": memory short");
     }

@@ -66,24 +66,10 @@ std::int64_t FileBytes(const std::string& name) {
     return stat(name.c_str(), &info) == 0 ? std::int64_t(info.st_size) : 0;
 }
 
-// The host's refusals from the file's header alone, before its pixels take memory: a picture the
-// module cannot take (it may yet be turned upright, so only if it fits neither way up), one past
-// the pixel limit, and one whose work would not fit the memory budget. output: the format it is
-// to be written in.
+// The host's refusals from the file's header alone, before its pixels take memory (output: the
+// format it is to be written in).
 bool RefusedBySize(const std::string& name, const PictureFormat* output) {
-    int width = 0, height = 0;
-    const PictureFormat* format = nullptr;
-    if (!ReadImageSize(name, &width, &height, &format)) return false;
-    std::string refusal;
-    if (!FitsModule(width, height) && !FitsModule(height, width)) {
-        refusal = "too large for the filter (" + std::to_string(width) + " x " +
-                  std::to_string(height) + " pixels)";
-    }
-    if (refusal.empty()) refusal = PixelLimitProblem(width, height);
-    if (refusal.empty()) {
-        std::int64_t bytes = std::min(FileBytes(name), MostFileBytes(format, true, width, height));
-        refusal = MemoryProblem(width, height, bytes, output);
-    }
+    std::string refusal = HeaderRefusal(name, FileBytes(name), output);
     if (refusal.empty()) return false;
     Say(name + ": " + refusal);
     return true;

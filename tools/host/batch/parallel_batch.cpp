@@ -107,6 +107,13 @@ void CountInFlight(Batch* batch, size_t job, int change) {
     batch->progress->inFlightBytes += change * InputBytes((*batch->jobs)[job].input);
 }
 
+// A file out of the workers' hands: done, as far as the line goes, before it is reported.
+void CountFinished(Batch* batch, size_t job, int change) {
+    CountInFlight(batch, job, -change);
+    batch->progress->finished += change;
+    batch->progress->finishedBytes += change * InputBytes((*batch->jobs)[job].input);
+}
+
 // Gives worker w the next file, or tells it there are no more.
 void HandOut(Batch* batch, size_t w) {
     WorkerProcess& worker = batch->workers[w];
@@ -132,7 +139,7 @@ void CollectAnswers(Batch* batch, size_t w) {
     int finished = -1;
     TakeLines(&batch->workers[w], &batch->states[w], &batch->results, &finished);
     if (finished >= 0) {
-        CountInFlight(batch, static_cast<size_t>(finished), -1);
+        CountFinished(batch, static_cast<size_t>(finished), 1);
         HandOut(batch, w);
     }
     int job = batch->states[w].job;
@@ -141,7 +148,7 @@ void CollectAnswers(Batch* batch, size_t w) {
         lost.messages.push_back(StreamName((*batch->jobs)[static_cast<size_t>(job)].input) +
                                 ": the worker process stopped");
         lost.finished = true;
-        CountInFlight(batch, static_cast<size_t>(job), -1);
+        CountFinished(batch, static_cast<size_t>(job), 1);
         batch->states[w].job = -1;
     }
 }
@@ -154,6 +161,8 @@ void ReportInOrder(Batch* batch) {
         for (const std::string& message : result.messages)
             ReportError(message);
         if (!result.done) ++batch->failed;
+        batch->progress->finished -= 1;
+        batch->progress->finishedBytes -= InputBytes(jobs[batch->reported].input);
         FinishFileProgress(batch->progress, jobs[batch->reported].input, result.done);
         ++batch->reported;
     }

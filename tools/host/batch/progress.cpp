@@ -44,17 +44,21 @@ std::string Shortened(const std::string& name, int columns) {
 }
 
 double Fraction(const Progress& p) {
-    double done = p.doneBytes + p.currentShare * p.currentBytes + 0.5 * p.inFlightBytes;
+    double done =
+        p.doneBytes + p.finishedBytes + p.currentShare * p.currentBytes + 0.5 * p.inFlightBytes;
     if (p.totalBytes > 0) return done / p.totalBytes;
     if (p.fileCount == 0) return 0;
-    return (p.filesDone + p.currentShare + 0.5 * p.inFlight) / p.fileCount;
+    return (p.filesDone + p.finished + p.currentShare + 0.5 * p.inFlight) / p.fileCount;
 }
 
 // "[2/5] name  writing  [######......]  63%", fitted to width columns.
-std::string LineText(const Progress& p, int width) {
+std::string LineText(Progress& p, int width) {
     int percent = static_cast<int>(100 * Fraction(p));
     if (percent > 100) percent = 100;
-    if (percent < 0) percent = 0;
+    // The weights of the steps and of the files in flight are estimates: where one turns out
+    // high, the line waits for the work to catch up rather than moving back.
+    if (percent < p.highestPercent) percent = p.highestPercent;
+    p.highestPercent = percent;
     std::string counts;
     if (p.fileCount > 1) {
         counts = "[" + std::to_string(p.filesDone) + "/" + std::to_string(p.fileCount) + "] ";
@@ -156,6 +160,15 @@ void ShowRowProgress(Progress* progress, int rowsDone, int rowCount) {
     if (!progress->enabled || rowCount <= 0) return;
     progress->step = "bevelling";
     progress->currentShare = kReadEnd + (kFilterEnd - kReadEnd) * rowsDone / rowCount;
+    DrawProgress(progress);
+}
+
+void ShowWriteProgress(Progress* progress, double done) {
+    if (!progress->enabled) return;
+    if (done > 1) done = 1;
+    double share = kFilterEnd + (1 - kFilterEnd) * done;
+    if (share <= progress->currentShare) return;
+    progress->currentShare = share;
     DrawProgress(progress);
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -105,6 +106,13 @@ bool ReadImage(const std::string& path, Image* image, std::string* error) {
         *image = Image();
         *error = name + ": " + fault;
         return false;
+    }
+    const PictureFormat* format = SniffFormat(bytes.data(), bytes.size());
+    if (KeepsSourceFile(format)) {
+        auto held = std::make_shared<Samples<unsigned char>>(std::move(bytes));
+        image->kept.file = held->data();
+        image->kept.fileSize = held->size();
+        image->kept.owner = std::move(held);
     }
     Metadata& meta = image->metadata;
     if (meta.orientation == 0) meta.orientation = ExifOrientation(meta.exif);

@@ -59,8 +59,10 @@ bool DecodeFile(const std::string& path, Decoded* decoded) {
 }
 
 // Writes the picture as a JPEG of the quality with each component sampled h x v (the first
-// component's factors; the others take 1 x 1).
-void EncodeFile(const std::string& path, const Picture& picture, int quality, int h, int v) {
+// component's factors; the others take 1 x 1), with libjpeg's standard Huffman tables or ones
+// made for the picture.
+void EncodeFile(const std::string& path, const Picture& picture, int quality, int h, int v,
+                bool optimised) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
     cinfo.err = jpeg_std_error(&errors);
@@ -76,6 +78,7 @@ void EncodeFile(const std::string& path, const Picture& picture, int quality, in
     jpeg_set_quality(&cinfo, quality, TRUE);
     cinfo.comp_info[0].h_samp_factor = h;
     cinfo.comp_info[0].v_samp_factor = v;
+    cinfo.optimize_coding = optimised ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(
@@ -138,6 +141,9 @@ struct KeepCase {
     const char* name;
     int channels;
     int h, v;  // the first component's sampling
+    // Huffman tables made for the input: they lack codes the new blocks need, so the output's
+    // are made anew; the standard tables code any block and are kept.
+    bool optimised;
 };
 
 void PrintTo(const KeepCase& c, std::ostream* os) {
@@ -157,7 +163,7 @@ TEST_P(JpegKeepTest, TheInsideDecodesAsTheInputAndTheFrameAsTheBevel) {
     const KeepCase& c = GetParam();
     TempFolder temp;
     Picture picture = Textured(203, 157, c.channels);
-    EncodeFile(temp.path() + "in.jpg", picture, 88, c.h, c.v);
+    EncodeFile(temp.path() + "in.jpg", picture, 88, c.h, c.v, c.optimised);
     HostResult kept = Apply(temp.path() + "in.jpg", temp.path() + "kept.jpg", temp.path());
     ASSERT_EQ(kept.exitCode, 0) << kept.err;
     HostResult coded =
@@ -199,7 +205,7 @@ TEST_P(JpegKeepTest, TheBlocksCodedAgainHoldTheBevelledPixels) {
     const KeepCase& c = GetParam();
     TempFolder temp;
     Picture picture = MakeSmoothPicture(203, 157, c.channels);
-    EncodeFile(temp.path() + "in.jpg", picture, 95, c.h, c.v);
+    EncodeFile(temp.path() + "in.jpg", picture, 95, c.h, c.v, c.optimised);
     for (const char* out : {"kept.pam", "kept.jpg"}) {
         HostResult kept = Apply(temp.path() + "in.jpg", temp.path() + out, temp.path());
         ASSERT_EQ(kept.exitCode, 0) << kept.err;
@@ -221,8 +227,10 @@ TEST_P(JpegKeepTest, TheBlocksCodedAgainHoldTheBevelledPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, JpegKeepTest,
-    testing::Values(KeepCase{"colour_420", 3, 2, 2}, KeepCase{"colour_422", 3, 2, 1},
-                    KeepCase{"colour_444", 3, 1, 1}, KeepCase{"grey", 1, 1, 1}),
+    testing::Values(KeepCase{"colour_420", 3, 2, 2, false},
+                    KeepCase{"colour_420_optimised", 3, 2, 2, true},
+                    KeepCase{"colour_422", 3, 2, 1, false}, KeepCase{"colour_444", 3, 1, 1, false},
+                    KeepCase{"grey", 1, 1, 1, false}, KeepCase{"grey_optimised", 1, 1, 1, true}),
     [](const testing::TestParamInfo<KeepCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -59,6 +59,54 @@ void Monitor(j_common_ptr cinfo) {
     stage->options->ReportProgress(stage->start + stage->span * done);
 }
 
+// The zigzag order in which a block's coefficients are coded: the natural (row by row) index of
+// each.
+constexpr unsigned char kZigzag[DCTSIZE2] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// The bits a value's magnitude takes: its Huffman category.
+int Category(int value) {
+    unsigned magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+    int bits = 0;
+    while (magnitude != 0) {
+        ++bits;
+        magnitude >>= 1;
+    }
+    return bits;
+}
+
+// The symbols a Huffman table has codes for.
+struct Symbols {
+    bool has[256] = {};
+};
+
+void AddCoded(const JHUFF_TBL* table, Symbols* symbols) {
+    int count = 0;
+    for (int length = 1; length <= 16; ++length)
+        count += table->bits[length];
+    for (int i = 0; i < count && i < 256; ++i)
+        symbols->has[table->huffval[i]] = true;
+}
+
+// The AC symbols a block needs: (zero run, size) pairs, a run of sixteen zeros, the block's end.
+void AddAcNeeded(const JCOEF* block, Symbols* needed) {
+    int run = 0;
+    for (int k = 1; k < DCTSIZE2; ++k) {
+        int value = block[kZigzag[k]];
+        if (value == 0) {
+            ++run;
+            continue;
+        }
+        for (; run > 15; run -= 16)
+            needed->has[0xF0] = true;
+        needed->has[(run << 4) | Category(value)] = true;
+        run = 0;
+    }
+    if (run > 0) needed->has[0x00] = true;
+}
+
 // Everything the run touches, held outside RunTranscode so that libjpeg's jump out of it loses
 // nothing that must be freed: the structures are destroyed and the buffers freed by the caller.
 struct Transcode {
@@ -178,6 +226,103 @@ void TakeTileBlocks(Transcode* t, jvirt_barray_ptr* sourceArrays, jvirt_barray_p
     }
 }
 
+// Whether the input's own Huffman tables code every symbol the output needs; they then code the
+// output too, which saves the pass that would make tables for it, and the input's tables (made for
+// nearly the same blocks when the input's were optimised) keep its size. Only a sequential,
+// Huffman-coded input of one scan has tables that coded all its blocks. The symbols of a kept
+// block's coefficients were coded in the input; its DC difference may not be (its neighbour in
+// the scan may be new, and the input may have had restarts), so every block's is checked, and the
+// new blocks' coefficients.
+bool SourceTablesSuffice(Transcode* t, jvirt_barray_ptr* arrays, int unitW, int unitH) {
+    j_decompress_ptr source = &t->source;
+    if (source->progressive_mode || source->arith_code ||
+        source->comps_in_scan != source->num_components)
+        return false;
+    int count = source->num_components;
+    Symbols dcNeeded[NUM_HUFF_TBLS], acNeeded[NUM_HUFF_TBLS];
+    for (int c = 0; c < count; ++c) {
+        const jpeg_component_info& comp = source->comp_info[c];
+        if (comp.dc_tbl_no < 0 || comp.dc_tbl_no >= NUM_HUFF_TBLS || comp.ac_tbl_no < 0 ||
+            comp.ac_tbl_no >= NUM_HUFF_TBLS ||
+            source->dc_huff_tbl_ptrs[comp.dc_tbl_no] == nullptr ||
+            source->ac_huff_tbl_ptrs[comp.ac_tbl_no] == nullptr)
+            return false;
+    }
+    // In an interleaved scan each component's blocks come MCU by MCU; blocks that pad a partial
+    // MCU repeat the DC before them (a difference of 0) and end at once.
+    bool one = count == 1;
+    int rows = one ? int(source->comp_info[0].height_in_blocks) : int(source->total_iMCU_rows);
+    int columns = one ? int(source->comp_info[0].width_in_blocks) : int(source->MCUs_per_row);
+    int previous[MAX_COMPONENTS] = {};
+    for (int my = 0; my < rows; ++my) {
+        JBLOCKARRAY blockRows[MAX_COMPONENTS];
+        for (int c = 0; c < count; ++c) {
+            const jpeg_component_info& comp = source->comp_info[c];
+            int v = one ? 1 : comp.v_samp_factor;
+            JDIMENSION first = JDIMENSION(my * v);
+            JDIMENSION take = std::min<JDIMENSION>(JDIMENSION(v), comp.height_in_blocks - first);
+            blockRows[c] = source->mem->access_virt_barray(reinterpret_cast<j_common_ptr>(source),
+                                                           arrays[c], first, take, FALSE);
+        }
+        for (int mx = 0; mx < columns; ++mx) {
+            for (int c = 0; c < count; ++c) {
+                const jpeg_component_info& comp = source->comp_info[c];
+                int h = one ? 1 : comp.h_samp_factor, v = one ? 1 : comp.v_samp_factor;
+                Symbols& dc = dcNeeded[comp.dc_tbl_no];
+                Symbols& ac = acNeeded[comp.ac_tbl_no];
+                for (int yi = 0; yi < v; ++yi) {
+                    for (int xi = 0; xi < h; ++xi) {
+                        JDIMENSION by = JDIMENSION(my * v + yi), bx = JDIMENSION(mx * h + xi);
+                        if (by >= comp.height_in_blocks || bx >= comp.width_in_blocks) {
+                            dc.has[0] = true;
+                            ac.has[0x00] = true;
+                            continue;
+                        }
+                        const JCOEF* block = blockRows[c][yi][bx];
+                        dc.has[Category(block[0] - previous[c])] = true;
+                        previous[c] = block[0];
+                        // Pixel units of the block: the unit it belongs to tells whether it is new.
+                        int ux = one ? int(bx) * kCell / unitW : mx;
+                        int uy = one ? int(by) * kCell / unitH : my;
+                        if (UnitChanged(t->image->kept, ux, uy, unitW, unitH))
+                            AddAcNeeded(block, &ac);
+                    }
+                }
+            }
+        }
+    }
+    for (int n = 0; n < NUM_HUFF_TBLS; ++n) {
+        Symbols dcCoded, acCoded;
+        if (source->dc_huff_tbl_ptrs[n] != nullptr) AddCoded(source->dc_huff_tbl_ptrs[n], &dcCoded);
+        if (source->ac_huff_tbl_ptrs[n] != nullptr) AddCoded(source->ac_huff_tbl_ptrs[n], &acCoded);
+        for (int symbol = 0; symbol < 256; ++symbol)
+            if ((dcNeeded[n].has[symbol] && !dcCoded.has[symbol]) ||
+                (acNeeded[n].has[symbol] && !acCoded.has[symbol]))
+                return false;
+    }
+    return true;
+}
+
+// The output takes the input's Huffman tables, each component the ones it had.
+void UseSourceTables(j_decompress_ptr source, j_compress_ptr output) {
+    for (int n = 0; n < NUM_HUFF_TBLS; ++n) {
+        const JHUFF_TBL* from[2] = {source->dc_huff_tbl_ptrs[n], source->ac_huff_tbl_ptrs[n]};
+        JHUFF_TBL** into[2] = {&output->dc_huff_tbl_ptrs[n], &output->ac_huff_tbl_ptrs[n]};
+        for (int kind = 0; kind < 2; ++kind) {
+            if (from[kind] == nullptr) continue;
+            if (*into[kind] == nullptr)
+                *into[kind] = jpeg_alloc_huff_table(reinterpret_cast<j_common_ptr>(output));
+            std::memcpy((*into[kind])->bits, from[kind]->bits, sizeof from[kind]->bits);
+            std::memcpy((*into[kind])->huffval, from[kind]->huffval, sizeof from[kind]->huffval);
+            (*into[kind])->sent_table = FALSE;
+        }
+    }
+    for (int c = 0; c < source->num_components; ++c) {
+        output->comp_info[c].dc_tbl_no = source->comp_info[c].dc_tbl_no;
+        output->comp_info[c].ac_tbl_no = source->comp_info[c].ac_tbl_no;
+    }
+}
+
 // Whether the input's header allows keeping its blocks for this picture.
 bool Suits(j_decompress_ptr source, const Image& image) {
     if (int(source->image_width) != image.width || int(source->image_height) != image.height)
@@ -230,9 +375,14 @@ KeptBlocks RunTranscode(Transcode* t) {
 
     j_compress_ptr output = &t->output;
     jpeg_copy_critical_parameters(source, output);
-    // Huffman tables made for this picture: the input's own may have been, and the file would
-    // otherwise grow for nothing.
-    output->optimize_coding = TRUE;
+    // Else Huffman tables made for this picture: the input's own may have been, and the file
+    // would grow for nothing with the standard ones.
+    if (SourceTablesSuffice(t, sourceArrays, unitW, unitH)) {
+        UseSourceTables(source, output);
+        output->optimize_coding = FALSE;
+    } else {
+        output->optimize_coding = TRUE;
+    }
     SetJpegDensity(output, image.metadata);
     jpeg_mem_dest(output, &t->out, &t->outSize);
     Watch(t, reinterpret_cast<j_common_ptr>(output), 1, 0.5, 0.5);

@@ -262,8 +262,8 @@ void PutMetadata(png_structp png, png_infop info, const Metadata& meta, png_text
     if (meta.srgbIntent >= 0) png_set_sRGB(png, info, meta.srgbIntent);
 }
 
-bool RunEncode(png_structp png, png_infop info, const Image& image, png_textp texts, int textCount,
-               std::uint16_t* wideRow) {
+bool RunEncode(png_structp png, png_infop info, const Image& image, const WriteOptions& options,
+               png_textp texts, int textCount, std::uint16_t* wideRow) {
     if (setjmp(png_jmpbuf(png))) return false;
     static const int kTypes[] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA,
                                  PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA};
@@ -289,13 +289,13 @@ bool RunEncode(png_structp png, png_infop info, const Image& image, png_textp te
         } else {
             png_write_row(png, &image.pixels[y * rowSamples]);
         }
+        if (y % 64 == 63) options.ReportProgress(double(y + 1) / image.height);
     }
     png_write_end(png, info);
     return true;
 }
 
-bool EncodePng(const Image& image, const WriteOptions& /*options*/, FILE* file,
-               std::string* error) {
+bool EncodePng(const Image& image, const WriteOptions& options, FILE* file, std::string* error) {
     WriteState state = {file, false, 0, {0}};
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, WriteFail, IgnoreWarning);
@@ -338,8 +338,8 @@ bool EncodePng(const Image& image, const WriteOptions& /*options*/, FILE* file,
     }
     std::vector<std::uint16_t> wideRow(
         image.wide.empty() ? 0 : std::size_t(image.width) * image.channels);
-    bool done =
-        RunEncode(png, info, image, texts.data(), static_cast<int>(texts.size()), wideRow.data());
+    bool done = RunEncode(png, info, image, options, texts.data(), static_cast<int>(texts.size()),
+                          wideRow.data());
     png_destroy_write_struct(&png, &info);
     if (state.failed) {
         *error = "cannot write: " + ErrorText(state.error);

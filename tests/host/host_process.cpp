@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +55,14 @@ void ChildSetup(const HostRun& run, int outFd, int errFd) {
         }
     }
     if (!run.folder.empty() && chdir(run.folder.c_str()) != 0) _exit(126);
+    if (run.addressSpace > 0) {
+        rlimit limit = {rlim_t(run.addressSpace), rlim_t(run.addressSpace)};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    if (run.cpuSeconds > 0) {
+        rlimit limit = {rlim_t(run.cpuSeconds), rlim_t(run.cpuSeconds)};
+        setrlimit(RLIMIT_CPU, &limit);
+    }
     std::string program = run.program.empty() ? BinFolder() + "button-host" : run.program;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));

@@ -31,6 +31,7 @@ struct Progress {
     double finishedBytes = 0;
     int finished = 0;
     int highestPercent = 0;  // the most the line has shown: it never shows less
+    std::string heldBack;    // why a batch runs fewer workers than asked, for the summary line
     std::string name;        // the file in hand, or "" in a parallel run
     const char* step = "";
     std::string shown;  // the text on the terminal now, "" when the line is clear

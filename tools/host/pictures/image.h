@@ -66,6 +66,9 @@ bool ReadImage(const std::string& path, Image* image, std::string* error);
 
 // The picture's stored size from the file's first bytes alone, without decoding it. false when
 // the file cannot be opened or its size is not found there (ReadImage then decides).
-bool ReadImageSize(const std::string& path, int* width, int* height);
+// *format (when given) is the format found.
+struct PictureFormat;
+bool ReadImageSize(const std::string& path, int* width, int* height,
+                   const PictureFormat** format = nullptr);
 
 void FreeImage(Image* image);

@@ -17,6 +17,7 @@
 #include "hostkit/file_paths.h"
 #include "picture_codec.h"
 #include "picture_depth.h"
+#include "png_deflate.h"
 
 // Defined at the end of the file; its faults name it before.
 extern const PictureFormat kPngFormat;
@@ -323,8 +324,17 @@ void PutMetadata(png_structp png, png_infop info, const Metadata& meta, png_text
     if (meta.srgbIntent >= 0) png_set_sRGB(png, info, meta.srgbIntent);
 }
 
+// The rows as one zlib stream made beforehand (png_deflate.h), written as libpng writes its own.
+void WriteDeflated(png_structp png, const std::vector<unsigned char>& stream) {
+    static const png_byte kIdat[5] = "IDAT", kIend[5] = "IEND";
+    for (std::size_t at = 0; at < stream.size(); at += kIdatChunkBytes)
+        png_write_chunk(png, kIdat, &stream[at], std::min(kIdatChunkBytes, stream.size() - at));
+    png_write_chunk(png, kIend, nullptr, 0);
+}
+
 bool RunEncode(png_structp png, png_infop info, const Image& image, const WriteOptions& options,
-               png_textp texts, int textCount, std::uint16_t* wideRow) {
+               png_textp texts, int textCount, std::uint16_t* wideRow,
+               const std::vector<unsigned char>* deflated) {
     if (setjmp(png_jmpbuf(png))) return false;
     static const int kTypes[] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA,
                                  PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA};
@@ -340,6 +350,10 @@ bool RunEncode(png_structp png, png_infop info, const Image& image, const WriteO
     png_set_compression_level(png, 6);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
     png_write_info(png, info);
+    if (deflated != nullptr) {
+        WriteDeflated(png, *deflated);
+        return true;
+    }
     if (wide && LittleEndian()) png_set_swap(png);
     std::size_t rowSamples = std::size_t(image.width) * image.channels;
     for (int y = 0; y < image.height; ++y) {
@@ -407,8 +421,20 @@ bool EncodePng(const Image& image, const WriteOptions& options, FILE* file, std:
     }
     std::vector<std::uint16_t> wideRow(
         image.wide.empty() ? 0 : std::size_t(image.width) * image.channels);
+    // Where libdeflate compresses the rows, it does so before libpng writes a byte, outside its
+    // jumps.
+    std::vector<unsigned char> deflated;
+    const std::vector<unsigned char>* stream = nullptr;
+#ifdef BUTTON_HAVE_LIBDEFLATE
+    if (!DeflatePngRows(image, options, &deflated)) {
+        png_destroy_write_struct(&png, &info);
+        *error = "memory short for the PNG encoder";
+        return false;
+    }
+    stream = &deflated;
+#endif
     bool done = RunEncode(png, info, image, options, texts.data(), static_cast<int>(texts.size()),
-                          wideRow.data());
+                          wideRow.data(), stream);
     png_destroy_write_struct(&png, &info);
     if (state.failed) {
         *error = "cannot write: " + ErrorText(state.error);

@@ -13,9 +13,10 @@
 
 namespace {
 
-// libdeflate's level 7 on libpng's filtered rows: no larger than ImageMagick's files (zlib at 7
-// on the same filters) on photographs and flat pictures, at about a third of zlib's time at 6
-// (docs/performance.md).
+// libdeflate's level 7. Measured on 24-megapixel pictures against ImageMagick (zlib at its level
+// 7 on the same filters): a quarter smaller on a flat picture, 0.6 to 2 % larger on grainy
+// photographs, where levels 4 to 9 give the same size to a tenth of a percent and take about the
+// same time; level 10 matches ImageMagick's size on those at twice the time (docs/performance.md).
 constexpr int kLevel = 7;
 
 enum Filter : unsigned char { kNone, kSub, kUp, kAverage, kPaeth, kFilterCount };

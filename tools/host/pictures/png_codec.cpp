@@ -422,16 +422,13 @@ bool EncodePng(const Image& image, const WriteOptions& options, FILE* file, std:
     std::vector<std::uint16_t> wideRow(
         image.wide.empty() ? 0 : std::size_t(image.width) * image.channels);
     // Where libdeflate compresses the rows, it does so before libpng writes a byte, outside its
-    // jumps.
+    // jumps. It needs the filtered rows and the stream whole, about twice the picture's memory
+    // beside it; where that is short, zlib streams them through libpng as it does elsewhere (a
+    // file of other bytes, of the same picture).
     std::vector<unsigned char> deflated;
     const std::vector<unsigned char>* stream = nullptr;
 #ifdef BUTTON_HAVE_LIBDEFLATE
-    if (!DeflatePngRows(image, options, &deflated)) {
-        png_destroy_write_struct(&png, &info);
-        *error = "memory short for the PNG encoder";
-        return false;
-    }
-    stream = &deflated;
+    if (DeflatePngRows(image, options, &deflated)) stream = &deflated;
 #endif
     bool done = RunEncode(png, info, image, options, texts.data(), static_cast<int>(texts.size()),
                           wideRow.data(), stream);

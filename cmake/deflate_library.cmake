@@ -1,23 +1,17 @@
-# libdeflate for the PNG writer's image data (tools/host/pictures/png_deflate.h), as the
-# INTERFACE target button_deflate_library.
+# Whether the PNG writer compresses its image data with libdeflate (tools/host/pictures/
+# png_deflate.h) rather than zlib through libpng: the INTERFACE target button_png_deflate, which
+# compiles its users with BUTTON_HAVE_LIBDEFLATE=1 when on.
 #
-# BUTTON_PNG_LIBDEFLATE (OFF by default) compresses PNG rows with libdeflate; off, zlib does it
-# through libpng. The two give different bytes, and the parity checks require every build of the
-# host to give the same bytes, so the option is to be turned on for all of them at once: today
-# only the native build can find libdeflate (Debian's libdeflate-dev), so it stays off until the
-# Windows and WebAssembly builds of the picture libraries carry it too. scripts/bench.sh turns it
-# on for its native build.
-option(BUTTON_PNG_LIBDEFLATE "PNG image data through libdeflate instead of zlib" OFF)
+# The two give different bytes, and the parity checks require every build of the host to give the
+# same bytes, so one option decides for all builds. cmake/picture_libraries.cmake provides
+# libdeflate (button_deflate) natively, for Windows and for WebAssembly alike, so it is on by
+# default.
+include(${CMAKE_CURRENT_LIST_DIR}/picture_libraries.cmake)
 
-add_library(button_deflate_library INTERFACE)
+option(BUTTON_PNG_LIBDEFLATE "PNG image data through libdeflate instead of zlib" ON)
+
+add_library(button_png_deflate INTERFACE)
 if(BUTTON_PNG_LIBDEFLATE)
-    find_path(BUTTON_LIBDEFLATE_INCLUDE_DIR libdeflate.h)
-    find_library(BUTTON_LIBDEFLATE_LIBRARY NAMES deflate libdeflate)
-    if(NOT BUTTON_LIBDEFLATE_INCLUDE_DIR OR NOT BUTTON_LIBDEFLATE_LIBRARY)
-        message(FATAL_ERROR "BUTTON_PNG_LIBDEFLATE: libdeflate not found (Debian: libdeflate-dev)")
-    endif()
-    target_include_directories(button_deflate_library SYSTEM INTERFACE
-                               ${BUTTON_LIBDEFLATE_INCLUDE_DIR})
-    target_link_libraries(button_deflate_library INTERFACE ${BUTTON_LIBDEFLATE_LIBRARY})
-    target_compile_definitions(button_deflate_library INTERFACE BUTTON_HAVE_LIBDEFLATE=1)
+    target_link_libraries(button_png_deflate INTERFACE button_deflate)
+    target_compile_definitions(button_png_deflate INTERFACE BUTTON_HAVE_LIBDEFLATE=1)
 endif()

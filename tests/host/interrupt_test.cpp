@@ -107,9 +107,10 @@ TEST(EndingSignalTest, AFileSizeLimitLeavesNoPartialOutput) {
     fs::create_directory(out);
     HostRun run;
     run.program = "sh";
-    // 200 blocks of 512 bytes: far less than the picture.
+    // 20 blocks of 512 bytes: far less than the picture, whose regular pattern compresses to
+    // about 26 KiB.
     run.args = {"-c",
-                "ulimit -f 200 && exec \"$0\" \"$@\"",
+                "ulimit -f 20 && exec \"$0\" \"$@\"",
                 BinFolder() + "button-host",
                 "apply",
                 temp.path() + "in.png",

@@ -9,8 +9,8 @@
 //
 // The compression is built only where libdeflate is (BUTTON_HAVE_LIBDEFLATE): every build that is
 // to give the same bytes must be built alike, so the choice is made by one option for all of them
-// (cmake/deflate_library.cmake). The filtering is built everywhere, so that every build's suite
-// checks it against libpng.
+// (cmake/deflate_library.cmake, on by default). The filtering is built everywhere, so that every
+// build's suite checks it against libpng.
 #pragma once
 
 #include <cstddef>

@@ -60,9 +60,9 @@ bool DecodeFile(const std::string& path, Decoded* decoded) {
 
 // Writes the picture as a JPEG of the quality with each component sampled h x v (the first
 // component's factors; the others take 1 x 1), with libjpeg's standard Huffman tables or ones
-// made for the picture.
+// made for the picture, sequential or progressive.
 void EncodeFile(const std::string& path, const Picture& picture, int quality, int h, int v,
-                bool optimised) {
+                bool optimised, bool progressive) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
     cinfo.err = jpeg_std_error(&errors);
@@ -79,6 +79,7 @@ void EncodeFile(const std::string& path, const Picture& picture, int quality, in
     cinfo.comp_info[0].h_samp_factor = h;
     cinfo.comp_info[0].v_samp_factor = v;
     cinfo.optimize_coding = optimised ? TRUE : FALSE;
+    if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(
@@ -144,6 +145,7 @@ struct KeepCase {
     // Huffman tables made for the input: they lack codes the new blocks need, so the output's
     // are made anew; the standard tables code any block and are kept.
     bool optimised;
+    bool progressive;  // read scan by scan; written back as one sequential scan
 };
 
 void PrintTo(const KeepCase& c, std::ostream* os) {
@@ -163,7 +165,7 @@ TEST_P(JpegKeepTest, TheInsideDecodesAsTheInputAndTheFrameAsTheBevel) {
     const KeepCase& c = GetParam();
     TempFolder temp;
     Picture picture = Textured(203, 157, c.channels);
-    EncodeFile(temp.path() + "in.jpg", picture, 88, c.h, c.v, c.optimised);
+    EncodeFile(temp.path() + "in.jpg", picture, 88, c.h, c.v, c.optimised, c.progressive);
     HostResult kept = Apply(temp.path() + "in.jpg", temp.path() + "kept.jpg", temp.path());
     ASSERT_EQ(kept.exitCode, 0) << kept.err;
     HostResult coded =
@@ -205,7 +207,7 @@ TEST_P(JpegKeepTest, TheBlocksCodedAgainHoldTheBevelledPixels) {
     const KeepCase& c = GetParam();
     TempFolder temp;
     Picture picture = MakeSmoothPicture(203, 157, c.channels);
-    EncodeFile(temp.path() + "in.jpg", picture, 95, c.h, c.v, c.optimised);
+    EncodeFile(temp.path() + "in.jpg", picture, 95, c.h, c.v, c.optimised, c.progressive);
     for (const char* out : {"kept.pam", "kept.jpg"}) {
         HostResult kept = Apply(temp.path() + "in.jpg", temp.path() + out, temp.path());
         ASSERT_EQ(kept.exitCode, 0) << kept.err;
@@ -225,12 +227,16 @@ TEST_P(JpegKeepTest, TheBlocksCodedAgainHoldTheBevelledPixels) {
               FrameLargest(again.picture, bevelled, kFrame));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, JpegKeepTest,
-    testing::Values(KeepCase{"colour_420", 3, 2, 2, false},
-                    KeepCase{"colour_420_optimised", 3, 2, 2, true},
-                    KeepCase{"colour_422", 3, 2, 1, false}, KeepCase{"colour_444", 3, 1, 1, false},
-                    KeepCase{"grey", 1, 1, 1, false}, KeepCase{"grey_optimised", 1, 1, 1, true}),
-    [](const testing::TestParamInfo<KeepCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, JpegKeepTest,
+                         testing::Values(KeepCase{"colour_420", 3, 2, 2, false, false},
+                                         KeepCase{"colour_420_optimised", 3, 2, 2, true, false},
+                                         KeepCase{"colour_420_progressive", 3, 2, 2, false, true},
+                                         KeepCase{"colour_422", 3, 2, 1, false, false},
+                                         KeepCase{"colour_444", 3, 1, 1, false, false},
+                                         KeepCase{"grey", 1, 1, 1, false, false},
+                                         KeepCase{"grey_optimised", 1, 1, 1, true, false}),
+                         [](const testing::TestParamInfo<KeepCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

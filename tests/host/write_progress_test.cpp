@@ -14,6 +14,7 @@ namespace {
 struct Drawing {
     std::string step;  // "reading", "writing", ... or "" for a batch's line
     int percent;
+    bool noneDone;  // a batch's line before any file is done: "[0/N] ..."
 };
 
 // Every drawing of the line, in order, from what a terminal was sent.
@@ -25,6 +26,7 @@ std::vector<Drawing> Drawings(const std::string& err) {
         if (sign != std::string::npos && sign >= 3) {
             Drawing d;
             d.percent = std::stoi(piece.substr(sign - 3, 3));
+            d.noneDone = piece.rfind("[0/", 0) == 0;
             for (const char* step : {"reading", "bevelling", "writing"})
                 if (piece.find(step) != std::string::npos) d.step = step;
             drawings.push_back(d);
@@ -95,6 +97,26 @@ TEST(ProgressTest, ABatchLineNeverGoesBack) {
     ASSERT_GT(drawings.size(), 2u) << result.err;
     for (size_t i = 1; i < drawings.size(); ++i)
         EXPECT_GE(drawings[i].percent, drawings[i - 1].percent) << result.err;
+}
+
+// A batch's workers tell the parent how far each file is, so the line moves while the first
+// files are still being read, bevelled and written, not only as each one ends.
+TEST(ProgressTest, ABatchLineMovesWithinItsFiles) {
+    TempFolder temp;
+    std::vector<std::string> args;
+    for (int i = 0; i < 2; ++i) {
+        std::string name = temp.path() + "p" + std::to_string(i) + ".ppm";
+        WritePicture(name, MakePicture(400, 2000, 3), FileKind::kPpm);
+        args.push_back(name);
+    }
+    args.insert(args.end(), {"--out-dir", temp.path() + "out", "-j", "2"});
+    HostResult result = RunHost(ApplyOnTerminal(args, temp.path()));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<int> seen;
+    for (const Drawing& d : Drawings(result.err)) {
+        if (d.noneDone && (seen.empty() || seen.back() != d.percent)) seen.push_back(d.percent);
+    }
+    EXPECT_GE(seen.size(), 5u) << result.err;
 }
 
 }  // namespace

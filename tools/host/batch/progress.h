@@ -30,6 +30,14 @@ struct Progress {
     // as done, so that a file finishing out of order moves the line on rather than back.
     double finishedBytes = 0;
     int finished = 0;
+    // Set by a parallel run from what its workers report: the files in flight weighed by how far
+    // each is (0 to 1), by their bytes and by count.
+    double inFlightDoneBytes = 0;
+    double inFlightDone = 0;
+    // In a parallel batch's worker, which draws no line: told of the file's share (0 to 1) each
+    // time it moves, to pass on to the parent. Null elsewhere.
+    void (*shareSink)(void* context, double share) = nullptr;
+    void* shareContext = nullptr;
     int highestPercent = 0;  // the most the line has shown: it never shows less
     std::string heldBack;    // why a batch runs fewer workers than asked, for the summary line
     std::string name;        // the file in hand, or "" in a parallel run

@@ -69,9 +69,12 @@ suite() {  # suite NAME DIR CMAKE_ARGS... ; the suites of one build
         status=$?
     elif [ "$name" = web ]; then
         # No suites of its own: the module and library parity cases under node against the native
-        # build, then the page in headless Chromium against the native host.
+        # build, the page's build of the host's picture code against the native host on the
+        # picture seeds, then the page in headless Chromium against the native host.
         scripts/parity/module.sh build "$dir" && echo "parity module: same output under node" &&
             scripts/parity/libraries.sh build "$dir" &&
+            node tests/web/host_parity.mjs "$dir/bin/button.js" build/bin/button-host \
+                fuzz/corpus/picture_file &&
             node tests/web/browser_test.mjs build/bin/button-host
         status=$?
     else

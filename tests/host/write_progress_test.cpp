@@ -112,11 +112,17 @@ TEST(ProgressTest, ABatchLineMovesWithinItsFiles) {
     args.insert(args.end(), {"--out-dir", temp.path() + "out", "-j", "2"});
     HostResult result = RunHost(ApplyOnTerminal(args, temp.path()));
     ASSERT_EQ(result.exitCode, 0) << result.err;
+    // Counted as half done each, as the line once counted files in flight, two equal files could
+    // show only 0, 25 and 50 % before the first is done.
     std::vector<int> seen;
+    bool between = false;
     for (const Drawing& d : Drawings(result.err)) {
-        if (d.noneDone && (seen.empty() || seen.back() != d.percent)) seen.push_back(d.percent);
+        if (!d.noneDone) continue;
+        if (seen.empty() || seen.back() != d.percent) seen.push_back(d.percent);
+        between = between || (d.percent % 25 != 0);
     }
-    EXPECT_GE(seen.size(), 5u) << result.err;
+    EXPECT_GE(seen.size(), 3u) << result.err;
+    EXPECT_TRUE(between) << result.err;
 }
 
 }  // namespace

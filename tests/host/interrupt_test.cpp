@@ -63,9 +63,17 @@ std::vector<int> Children(int pid) {
     return children;
 }
 
-// A picture whose PNG takes a while to encode, so that a signal finds the output being written.
+// A picture whose PNG takes a while to encode, so that a signal finds the output being written:
+// noise, which no filter or match shortens (a regular pattern compresses so fast that the output
+// could be in place before the signal arrives).
 void WriteSlowPicture(const std::string& path) {
-    WritePicture(path, MakePicture(2400, 2000, 3), FileKind::kPng);
+    Picture picture = MakePicture(2400, 2000, 3);
+    unsigned seed = 1;
+    for (unsigned char& sample : picture.pixels) {
+        seed = seed * 1103515245u + 12345u;
+        sample = static_cast<unsigned char>(seed >> 24);
+    }
+    WritePicture(path, picture, FileKind::kPng);
 }
 
 class EndingSignalTest : public testing::TestWithParam<int> {};
@@ -107,10 +115,9 @@ TEST(EndingSignalTest, AFileSizeLimitLeavesNoPartialOutput) {
     fs::create_directory(out);
     HostRun run;
     run.program = "sh";
-    // 20 blocks of 512 bytes: far less than the picture, whose regular pattern compresses to
-    // about 26 KiB.
+    // 200 blocks of 512 bytes: far less than the picture.
     run.args = {"-c",
-                "ulimit -f 20 && exec \"$0\" \"$@\"",
+                "ulimit -f 200 && exec \"$0\" \"$@\"",
                 BinFolder() + "button-host",
                 "apply",
                 temp.path() + "in.png",

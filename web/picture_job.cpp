@@ -122,7 +122,12 @@ bool Encode(const Image& image, OutputFormat format, int quality, const std::str
         Say(output + ": cannot be written");
         return false;
     }
-    bool written = WriteImage(image, format, quality, file, &error);
+    // The page always names its quality, so the whole picture is coded at it, as button-host
+    // codes it with --quality.
+    WriteOptions options;
+    options.quality = quality;
+    options.qualityGiven = true;
+    bool written = WriteImage(image, format, options, file, &error);
     if (std::fclose(file) != 0 && written) {
         written = false;
         error = "cannot write";

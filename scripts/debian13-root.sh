@@ -138,6 +138,8 @@ inside() {  # inside ROOT TREE WORKDIR CMD...
     ln -s /proc/self/fd/0 "$r/dev/stdin"
     ln -s /proc/self/fd/1 "$r/dev/stdout"
     ln -s /proc/self/fd/2 "$r/dev/stderr"
+    # A tree in /tmp (a fresh clone, say) needs its mount point again in the new /tmp.
+    mkdir -p "$r$t"
     mount --bind "$t" "$r$t"
     chroot "$r" /usr/bin/env -i HOME=/tmp TMPDIR=/tmp LANG=C.UTF-8 TERM="${TERM:-dumb}" \
         PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin XDG_CACHE_HOME=/tmp/cache \

@@ -106,10 +106,12 @@ TEST(ProgressTest, ABatchLineMovesWithinItsFiles) {
     std::vector<std::string> args;
     for (int i = 0; i < 2; ++i) {
         std::string name = temp.path() + "p" + std::to_string(i) + ".ppm";
-        WritePicture(name, MakePicture(400, 2000, 3), FileKind::kPpm);
+        WritePicture(name, MakePicture(1600, 3000, 3), FileKind::kPpm);
         args.push_back(name);
     }
-    args.insert(args.end(), {"--out-dir", temp.path() + "out", "-j", "2"});
+    // PNG writing takes long enough for the workers' reports to reach the parent one by one
+    // however fast the machine; a small PPM can be done between two of the parent's looks.
+    args.insert(args.end(), {"--out-dir", temp.path() + "out", "--format", "png", "-j", "2"});
     HostResult result = RunHost(ApplyOnTerminal(args, temp.path()));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     // Counted as half done each, as the line once counted files in flight, two equal files could

@@ -167,6 +167,10 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
         ReportError(error);
         return false;
     }
+    if (!line.quiet) {
+        for (const std::string& note : image.notes)
+            ReportError("note: " + StreamName(job.input) + ": " + note);
+    }
     if (!line.keepOrientation) TurnUpright(&image);
     ShowStep(progress, ProgressStep::kFilter);
     bool done = FilterImage(module, folder, &image, progress, &error);

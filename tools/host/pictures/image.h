@@ -54,6 +54,9 @@ struct Image {
     Samples<unsigned char> pixels;
     Samples<std::uint16_t> wide;  // empty unless the file had 16 bits a channel
     Metadata metadata;
+    // What the reader passed over and the user should hear of, each a short sentence without the
+    // file's name ("only the first of 36 frames is used"); the picture is still right to use.
+    std::vector<std::string> notes;
 };
 
 // Decodes a PNG, JPEG, GIF (first frame), TIFF (first page), WebP, BMP, TGA or PNM file, chosen

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -263,6 +264,68 @@ const Defect kDefects[] = {
          ASSERT_TRUE(ReadPicture(folder + "out.png", &written));
          Picture expected{4, 1, 3, {0, 255, 100, 254, 1, 100, 0, 0, 0, 7, 248, 100}, {}};
          EXPECT_EQ(LargestDifference(written, Inverted(expected)), 0);
+     }},
+    {"ThirtyTwoBitTiffSamplesAreReadAtSixteenBits",
+     [](const std::string& folder) {
+         // ImageMagick's 32-bit samples of a 16-bit picture: floats v / 65535 and integers
+         // v x 65537, which come back to the 16-bit values exactly.
+         WriteToneZero(folder);
+         WritePicture(folder + "in16.png", MakeWidePicture(21, 13, 3), FileKind::kPng);
+         for (const char* kind : {"-define quantum:format=floating-point", ""}) {
+             SCOPED_TRACE(kind);
+             ASSERT_TRUE(Shell("convert '" + folder + "in16.png' -depth 32 " + kind + " '" +
+                               folder + "in32.tif'"));
+             ExpectSamePicture(folder, folder + "in32.tif", true, "png", folder + "in16.png");
+             std::remove((folder + "out.png").c_str());
+         }
+     }},
+    {"SixtyFourBitTiffIsUnsupportedNotDamaged",
+     [](const std::string& folder) {
+         WritePicture(folder + "in.png", MakePicture(8, 6, 3), FileKind::kPng);
+         ASSERT_TRUE(Shell("convert '" + folder +
+                           "in.png' -depth 64 -define quantum:format=floating-point '" + folder +
+                           "in64.tif'"));
+         ExpectRefused(folder, folder + "in64.tif",
+                       "unsupported TIFF: 64-bit samples (up to 32 bits a sample are read)");
+     }},
+    {"JpegProcessLibjpegDoesNotReadIsUnsupportedNotDamaged",
+     [](const std::string& folder) {
+         // A baseline JPEG whose frame marker is turned into the lossless process's.
+         WritePicture(folder + "in.jpg", MakeSmoothPicture(16, 16, 3), FileKind::kJpeg);
+         Bytes bytes = ReadFileBytes(folder + "in.jpg");
+         bool found = false;
+         for (size_t i = 2; i + 1 < bytes.size() && !found; ++i) {
+             if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+                 bytes[i + 1] = 0xC3;
+                 found = true;
+             }
+         }
+         ASSERT_TRUE(found);
+         WriteFileBytes(folder + "lossless.jpg", bytes);
+         ExpectRefused(folder, folder + "lossless.jpg",
+                       "unsupported JPEG: Unsupported JPEG process: SOF type 0xc3");
+     }},
+    {"OnlyTheFirstFrameOrPageIsUsedWithANote",
+     [](const std::string& folder) {
+         WritePicture(folder + "a.png", MakePicture(10, 6, 3), FileKind::kPng);
+         WritePicture(folder + "b.png", MakeSmoothPicture(10, 6, 3), FileKind::kPng);
+         struct Kind {
+             const char* name;
+             const char* note;
+         };
+         for (Kind kind : {Kind{"anim.gif", "only the first of its 3 frames is used"},
+                           Kind{"anim.webp", "only the first of its 3 frames is used"},
+                           Kind{"pages.tif", "only the first of its 3 pages is used"}}) {
+             SCOPED_TRACE(kind.name);
+             std::string input = folder + kind.name;
+             ASSERT_TRUE(Shell("convert '" + folder + "a.png' '" + folder + "b.png' '" + folder +
+                               "a.png' '" + input + "'"));
+             ExpectReadWithNote(folder, input, kind.note);
+             std::remove((folder + "out.png").c_str());
+         }
+         // One frame, no note.
+         Run r = Apply(folder + "a.png", folder + "out.png", folder, false);
+         EXPECT_EQ(r.result.err.find("note:"), std::string::npos) << r.result.err;
      }},
     {"ValidGifFromTheGoSourcesIsRead",
      [](const std::string& folder) {

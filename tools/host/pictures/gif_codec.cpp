@@ -61,6 +61,38 @@ bool FirstFrame(const unsigned char* d, std::size_t size, Frame* frame) {
     return false;
 }
 
+// How many frames the file holds, walking its blocks to the trailer or to where they stop making
+// sense (the first frame has been read by then, so a flaw after it only shortens the count).
+int CountFrames(const unsigned char* d, std::size_t size) {
+    if (size < 13) return 0;
+    std::size_t at = 13;
+    if (d[10] & 0x80) at += 3u << ((d[10] & 7) + 1);
+    int frames = 0;
+    // Skips a run of sub-blocks, through its empty one.
+    auto skipBlocks = [&]() {
+        while (at < size && d[at] != 0)
+            at += 1 + d[at];
+        ++at;
+    };
+    while (at < size && d[at] != 0x3B) {
+        if (d[at] == 0x2C) {
+            if (at + 10 > size) break;
+            ++frames;
+            int flags = d[at + 9];
+            at += 10;
+            if (flags & 0x80) at += 3u << ((flags & 7) + 1);
+            ++at;  // the LZW code size
+            skipBlocks();
+        } else if (d[at] == 0x21) {
+            at += 2;
+            skipBlocks();
+        } else {
+            break;
+        }
+    }
+    return frames;
+}
+
 bool ScreenSize(const unsigned char* d, std::size_t size, int* width, int* height) {
     if (size < 13) return false;
     int w = d[6] | d[7] << 8, h = d[8] | d[9] << 8;
@@ -236,6 +268,8 @@ bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::s
         return false;
     }
     image->metadata.texts = extensions.comments;
+    int frames = CountFrames(data, size);
+    if (frames > 1) image->notes.push_back(FirstOnlyNote(frames, "frames"));
     return true;
 }
 

@@ -189,6 +189,12 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, Image* image, std::
         *fault = Damaged(kJpegFormat, EndsEarly(run.rows, image->height) + " (" + message + ")");
     } else if (errors.code == JWRN_JPEG_EOF || errors.code == JERR_INPUT_EOF) {
         *fault = Damaged(kJpegFormat, "ends early, before its first row (" + message + ")");
+    } else if (errors.code == JERR_SOF_UNSUPPORTED || errors.code == JERR_BAD_PRECISION ||
+               errors.code == JERR_NOT_COMPILED || errors.code == JERR_NOTIMPL ||
+               errors.code == JERR_CONVERSION_NOTIMPL || errors.code == JERR_ARITH_NOTIMPL) {
+        // A JPEG process or precision libjpeg does not decode (lossless, 12 bits): the file may
+        // be sound.
+        *fault = Unsupported(kJpegFormat, message);
     } else {
         *fault = Damaged(kJpegFormat, message);
     }

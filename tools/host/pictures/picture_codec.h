@@ -20,6 +20,11 @@ std::string TooLargeFault(int width, int height);
 
 // "damaged FORMAT: detail".
 std::string Damaged(const PictureFormat& format, const std::string& detail);
+// For a file that may well be sound but uses what this program does not read (64-bit samples, a
+// JPEG process libjpeg does not know): "unsupported FORMAT: detail".
+std::string Unsupported(const PictureFormat& format, const std::string& detail);
+// "only the first of N frames is used" (or pages), for the notes of a reader that takes one.
+std::string FirstOnlyNote(int count, const char* what);
 // "ends early after row N of H".
 std::string EndsEarly(int rowsDone, int height);
 

@@ -3,10 +3,13 @@
 // orientation tags both ways.
 //
 // Grey and colour strips of 8 or 16 bits (with an alpha sample or not) are read as stored, row
-// by row, keeping 16 bits; every other kind (palettes, fewer bits, CMYK, YCbCr, tiles,
-// premultiplied alpha) goes through libtiff's own RGBA reader at 8 bits. libtiff's errors and
-// warnings both make the file a fault, except its notes about private tags it does not know,
-// which many good files carry.
+// by row, keeping 16 bits; so are 32-bit samples, unsigned integers or floats, brought to 16
+// bits (floats from 0 to 1, what lies outside clipped with a note). Every other kind (palettes,
+// fewer bits, CMYK, YCbCr, tiles, premultiplied alpha) goes through libtiff's own RGBA reader at
+// 8 bits. libtiff's errors and warnings both make the file a fault, except its notes about private
+// tags it does not know, which many good files carry; what libtiff says it cannot handle (64-bit
+// samples, a compression it was built without) is named unsupported, not damaged. The image
+// description is the picture's comment, as a JPEG's or PNG's is.
 #include <tiffio.h>
 
 #include <cstdarg>
@@ -131,7 +134,7 @@ void TakeMetadata(TIFF* tif, Metadata* meta) {
     }
     char* description = nullptr;
     if (TIFFGetField(tif, TIFFTAG_IMAGEDESCRIPTION, &description) && description != nullptr) {
-        meta->texts.push_back({"Description", description});
+        meta->texts.push_back({"Comment", description});
     }
     std::uint16_t orientation = 0;
     if (TIFFGetField(tif, TIFFTAG_ORIENTATION, &orientation) && orientation >= 1 &&
@@ -147,16 +150,26 @@ struct Layout {
 };
 
 bool ReadsDirectly(TIFF* tif, const Layout& l) {
-    if (TIFFIsTiled(tif) || l.planar != PLANARCONFIG_CONTIG || l.format != SAMPLEFORMAT_UINT) {
+    if (TIFFIsTiled(tif) || l.planar != PLANARCONFIG_CONTIG) return false;
+    if (l.format != SAMPLEFORMAT_UINT && !(l.format == SAMPLEFORMAT_IEEEFP && l.bits == 32)) {
         return false;
     }
-    if (l.bits != 8 && l.bits != 16) return false;
+    bool wide32 =
+        l.bits == 32 && (l.format == SAMPLEFORMAT_UINT || l.format == SAMPLEFORMAT_IEEEFP);
+    if (l.bits != 8 && l.bits != 16 && !wide32) return false;
     bool grey = l.photometric == PHOTOMETRIC_MINISBLACK && (l.samples == 1 || l.samples == 2);
     bool colour = l.photometric == PHOTOMETRIC_RGB && (l.samples == 3 || l.samples == 4);
     if (!grey && !colour) return false;
     bool hasExtra = l.samples == 2 || l.samples == 4;
     if (hasExtra && (l.extraCount != 1 || l.extras[0] == EXTRASAMPLE_ASSOCALPHA)) return false;
     return true;
+}
+
+// Whether libtiff's first fault is one of a feature it was built without or does not handle.
+bool IsUnsupported(const Faults& faults) {
+    return faults.any && (std::strstr(faults.first, "not configured") != nullptr ||
+                          std::strstr(faults.first, "Sorry") != nullptr ||
+                          std::strstr(faults.first, "not supported") != nullptr);
 }
 
 // A strip that stops short is the file ending early; any other fault is libtiff's word for it.
@@ -169,12 +182,31 @@ std::string RowFault(std::uint32_t row, std::uint32_t height, const Faults& faul
     return message;
 }
 
+// A 32-bit sample at 16 bits: an unsigned integer scaled with rounding, a float from 0 to 1
+// (outside it, and not a number, clipped; clipped counts them).
+std::uint16_t From32(const unsigned char* at, bool isFloat, std::size_t* clipped) {
+    if (isFloat) {
+        float f;
+        std::memcpy(&f, at, 4);
+        if (!(f >= 0.0f && f <= 1.0f)) {
+            ++*clipped;
+            return f > 1.0f ? 65535 : 0;
+        }
+        return static_cast<std::uint16_t>(f * 65535.0f + 0.5f);
+    }
+    std::uint32_t v;
+    std::memcpy(&v, at, 4);
+    return static_cast<std::uint16_t>((std::uint64_t(v) * 65535u + 2147483647u) / 4294967295u);
+}
+
 bool ReadRows(TIFF* tif, const Layout& l, Image* image, Faults* faults, std::string* fault) {
-    bool wide = l.bits == 16;
+    bool wide = l.bits >= 16;
+    std::size_t sampleBytes = l.bits / 8u;
+    std::size_t clipped = 0;
     if (!StartPicture(image, int(l.width), int(l.height), l.samples, wide, fault)) return false;
     tmsize_t lineSize = TIFFScanlineSize(tif);
     std::size_t samples = std::size_t(l.width) * l.samples;
-    if (lineSize < tmsize_t(samples * (wide ? 2 : 1))) {
+    if (lineSize < tmsize_t(samples * sampleBytes)) {
         *fault = Damaged(kTiffFormat, "a row size that does not fit");
         return false;
     }
@@ -184,7 +216,14 @@ bool ReadRows(TIFF* tif, const Layout& l, Image* image, Faults* faults, std::str
             *fault = Damaged(kTiffFormat, RowFault(y, l.height, *faults));
             return false;
         }
-        if (wide) {
+        if (l.bits == 32) {
+            std::uint16_t* out = &image->wide[y * samples];
+            bool isFloat = l.format == SAMPLEFORMAT_IEEEFP;
+            for (std::size_t i = 0; i < samples; ++i) {
+                out[i] = From32(&line[4 * i], isFloat, &clipped);
+                image->pixels[y * samples + i] = To8(out[i]);
+            }
+        } else if (wide) {
             std::uint16_t* out = &image->wide[y * samples];
             std::memcpy(out, line.data(), samples * 2);
             for (std::size_t i = 0; i < samples; ++i)
@@ -192,6 +231,10 @@ bool ReadRows(TIFF* tif, const Layout& l, Image* image, Faults* faults, std::str
         } else {
             std::memcpy(&image->pixels[y * samples], line.data(), samples);
         }
+    }
+    if (clipped > 0) {
+        image->notes.push_back(std::to_string(clipped) +
+                               " of its float samples lie outside 0 to 1 and were clipped");
     }
     return true;
 }
@@ -204,8 +247,16 @@ bool ReadRgba(TIFF* tif, const Layout& l, Image* image, Faults* faults, std::str
         (l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE) &&
         !alpha;
     char why[1024] = "";
+    if (l.bits > 32) {
+        *fault = Unsupported(
+            kTiffFormat, std::to_string(l.bits) + "-bit samples (up to 32 bits a sample are read)");
+        return false;
+    }
     if (!TIFFRGBAImageOK(tif, why)) {
-        *fault = Damaged(kTiffFormat, why);
+        // Its "Sorry, can not handle" is a kind of picture it does not read; the rest, tags
+        // missing or at odds, a damaged directory.
+        *fault = std::strncmp(why, "Sorry", 5) == 0 ? Unsupported(kTiffFormat, why)
+                                                    : Damaged(kTiffFormat, why);
         return false;
     }
     int channels = grey ? 1 : alpha ? 4 : 3;
@@ -281,6 +332,14 @@ bool DecodeTiff(const unsigned char* data, std::size_t size, Image* image, std::
     if (done && faults.any) {
         *fault = Damaged(kTiffFormat, faults.first);
         done = false;
+    }
+    if (!done && IsUnsupported(faults)) *fault = Unsupported(kTiffFormat, faults.first);
+    if (done) {
+        // Walking the directories may find fault with those after the first, which are not used.
+        Faults kept = faults;
+        int pages = TIFFNumberOfDirectories(tif);
+        faults = kept;
+        if (pages > 1) image->notes.push_back(FirstOnlyNote(pages, "pages"));
     }
     TIFFClose(tif);
     return done;

@@ -34,7 +34,7 @@ const char* StatusText(VP8StatusCode status) {
         case VP8_STATUS_BITSTREAM_ERROR:
             return "its data does not decode";
         case VP8_STATUS_UNSUPPORTED_FEATURE:
-            return "a feature libwebp does not read";
+            return "a feature libwebp does not read";  // given as Unsupported
         case VP8_STATUS_SUSPENDED:
         case VP8_STATUS_NOT_ENOUGH_DATA:
             return "ends early";
@@ -115,7 +115,12 @@ bool DecodeWebp(const unsigned char* data, std::size_t size, Image* image, std::
     } else {
         *fault = Damaged(kWebpFormat, StatusText(status));
     }
+    if (status == VP8_STATUS_UNSUPPORTED_FEATURE) {
+        *fault = Unsupported(kWebpFormat, StatusText(status));
+    }
     WebPDemuxReleaseIterator(&frame);
+    int frames = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT));
+    if (ok && frames > 1) image->notes.push_back(FirstOnlyNote(frames, "frames"));
     if (ok) {
         Metadata& meta = image->metadata;
         TakeChunk(demux, "ICCP", &meta.icc);

@@ -8,20 +8,21 @@
 
 #include <cstdint>
 
+#include "hostkit/deep_pixels.h"
 #include "image.h"
 
 inline unsigned char To8(std::uint16_t v) {
     return static_cast<unsigned char>((unsigned(v) * 255u + 32767u) / 65535u);
 }
 
-// Whether the filter left pixel p's colour as the file had it, at 8 bits.
+// Whether the filter left pixel p's colour as the file had it, by the host kit's rule: what the
+// module was served is the file's samples brought to 8 bits.
 inline bool ColourKept(const Image& image, std::size_t p) {
-    int colours = image.channels >= 3 ? 3 : 1;
     std::size_t first = p * std::size_t(image.channels);
-    for (int c = 0; c < colours; ++c) {
-        if (To8(image.wide[first + c]) != image.pixels[first + c]) return false;
-    }
-    return true;
+    unsigned char served[4] = {};
+    for (int c = 0; c < ColourChannels(image.channels); ++c)
+        served[c] = To8(image.wide[first + c]);
+    return ColourLeftAsServed(served, &image.pixels[first], image.channels);
 }
 
 // Sample i of the image at 16 bits, by the rule above, pixel by pixel: the file's own samples
@@ -31,7 +32,7 @@ inline std::uint16_t Wide16(const Image& image, std::size_t i) {
     unsigned char v = image.pixels[i];
     if (image.wide.empty()) return static_cast<std::uint16_t>(v * 257u);
     std::size_t channels = std::size_t(image.channels);
-    bool alpha = (channels == 2 || channels == 4) && i % channels == channels - 1;
+    bool alpha = HasAlpha(image.channels) && i % channels == channels - 1;
     if (alpha || ColourKept(image, i / channels)) return image.wide[i];
     return static_cast<std::uint16_t>(v * 257u);
 }

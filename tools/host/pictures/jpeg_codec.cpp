@@ -1,5 +1,9 @@
 // jpeg_codec.cpp: JPEG through libjpeg-turbo: grey, colour and CMYK in; grey or colour out, with
-// the ICC profile, EXIF, XMP, comments and resolution both ways.
+// the ICC profile, EXIF, XMP, IPTC, comments and resolution both ways.
+//
+// IPTC lives in APP13 as one resource of a Photoshop block; only that resource is carried (the
+// block's others describe Photoshop's state of the picture, such as its thumbnail, which the
+// bevel makes stale).
 //
 // libjpeg reports errors through its error manager, whose exit leaves through longjmp; the frames
 // it jumps over hold no object with a destructor. What libjpeg would only warn about (a file that
@@ -27,7 +31,36 @@ constexpr char kExifName[] = "Exif\0";  // with the terminator: six bytes
 constexpr std::size_t kExifNameSize = 6;
 constexpr char kXmpName[] = "http://ns.adobe.com/xap/1.0/";  // and a zero byte
 constexpr std::size_t kXmpNameSize = sizeof kXmpName;
-constexpr std::size_t kMarkerMost = 65533;  // a marker segment's payload
+constexpr std::size_t kMarkerMost = 65533;          // a marker segment's payload
+constexpr char kPhotoshopName[] = "Photoshop 3.0";  // and a zero byte
+constexpr std::size_t kPhotoshopNameSize = sizeof kPhotoshopName;
+constexpr unsigned kIptcResource = 0x0404;
+
+std::uint32_t Be32(const unsigned char* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// The IPTC resource's data from a Photoshop block: resources of "8BIM", a 16-bit id, a Pascal
+// name padded to an even length, a 32-bit size and the data padded to even. Empty when it has
+// none, or the block stops making sense first.
+std::vector<unsigned char> IptcFromPhotoshop(const std::vector<unsigned char>& block) {
+    std::size_t at = 0, size = block.size();
+    while (size - at >= 12 && std::memcmp(&block[at], "8BIM", 4) == 0) {
+        unsigned id = unsigned(block[at + 4]) << 8 | block[at + 5];
+        std::size_t name = 1 + block[at + 6];
+        name += name & 1;
+        if (size - at - 6 < name + 4) break;
+        std::size_t dataAt = at + 6 + name + 4;
+        std::uint32_t length = Be32(&block[dataAt - 4]);
+        if (length > size - dataAt) break;
+        if (id == kIptcResource) {
+            return std::vector<unsigned char>(block.begin() + dataAt,
+                                              block.begin() + dataAt + length);
+        }
+        at = dataAt + length + (length & 1);
+    }
+    return {};
+}
 
 struct ErrorState {
     jpeg_error_mgr manager;
@@ -53,7 +86,12 @@ bool Starts(const jpeg_saved_marker_ptr m, const char* name, std::size_t n) {
 }
 
 void TakeMetadata(j_decompress_ptr cinfo, Metadata* meta) {
+    std::vector<unsigned char> photoshop;  // a large block runs on through further segments
     for (jpeg_saved_marker_ptr m = cinfo->marker_list; m != nullptr; m = m->next) {
+        if (m->marker == JPEG_APP0 + 13 && Starts(m, kPhotoshopName, kPhotoshopNameSize)) {
+            photoshop.insert(photoshop.end(), m->data + kPhotoshopNameSize,
+                             m->data + m->data_length);
+        }
         if (m->marker == JPEG_APP0 + 1 && Starts(m, kExifName, kExifNameSize) &&
             meta->exif.empty()) {
             meta->exif.assign(m->data + kExifNameSize, m->data + m->data_length);
@@ -65,6 +103,7 @@ void TakeMetadata(j_decompress_ptr cinfo, Metadata* meta) {
                 {"Comment", std::string(reinterpret_cast<const char*>(m->data), m->data_length)});
         }
     }
+    meta->iptc = IptcFromPhotoshop(photoshop);
     JOCTET* icc = nullptr;
     unsigned int iccLength = 0;
     if (jpeg_read_icc_profile(cinfo, &icc, &iccLength) && icc != nullptr) {
@@ -90,6 +129,7 @@ bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeR
     if (setjmp(errors->jump)) return false;
     jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_save_markers(cinfo, JPEG_APP0 + 13, 0xFFFF);
     jpeg_save_markers(cinfo, JPEG_COM, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
     // The profile can be read only before the decompression ends.
@@ -216,8 +256,21 @@ void WriteMarker(j_compress_ptr cinfo, int marker, const char* name, std::size_t
 struct EncodeRun {
     unsigned char* out = nullptr;  // the compressed file, from libjpeg's memory destination
     unsigned long outSize = 0;
-    std::vector<unsigned char> row;  // a grey-and-alpha row without its alpha
+    std::vector<unsigned char> row;        // a grey-and-alpha row without its alpha
+    std::vector<unsigned char> photoshop;  // the IPTC records as a Photoshop block's resource
 };
+
+// The IPTC records as the one resource of a Photoshop block, with no name.
+std::vector<unsigned char> PhotoshopBlock(const std::vector<unsigned char>& iptc) {
+    std::vector<unsigned char> block = {
+        '8', 'B', 'I', 'M', kIptcResource >> 8, kIptcResource & 0xFF, 0, 0};
+    std::uint32_t size = static_cast<std::uint32_t>(iptc.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        block.push_back(static_cast<unsigned char>(size >> shift));
+    block.insert(block.end(), iptc.begin(), iptc.end());
+    if (size & 1) block.push_back(0);
+    return block;
+}
 
 bool RunEncode(j_compress_ptr cinfo, ErrorState* errors, const Image& image, int quality,
                EncodeRun* run) {
@@ -249,6 +302,10 @@ bool RunEncode(j_compress_ptr cinfo, ErrorState* errors, const Image& image, int
         WriteMarker(cinfo, JPEG_APP0 + 1, kXmpName, kXmpNameSize,
                     reinterpret_cast<const unsigned char*>(meta.xmp.data()), meta.xmp.size());
     }
+    if (!meta.iptc.empty()) {
+        WriteMarker(cinfo, JPEG_APP0 + 13, kPhotoshopName, kPhotoshopNameSize,
+                    run->photoshop.data(), run->photoshop.size());
+    }
     for (const PictureText& text : meta.texts) {
         std::string comment = text.key == "Comment" ? text.value : text.key + ": " + text.value;
         WriteMarker(cinfo, JPEG_COM, "", 0, reinterpret_cast<const unsigned char*>(comment.data()),
@@ -278,6 +335,7 @@ bool EncodeJpeg(const Image& image, const WriteOptions& options, FILE* file, std
     errors.manager.emit_message = [](j_common_ptr, int) {};
     jpeg_create_compress(&cinfo);
     EncodeRun run;
+    if (!image.metadata.iptc.empty()) run.photoshop = PhotoshopBlock(image.metadata.iptc);
     bool done = RunEncode(&cinfo, &errors, image, options.quality, &run);
     jpeg_destroy_compress(&cinfo);
     bool written = done && WriteAll(file, run.out, run.outSize, error);

@@ -6,10 +6,12 @@
 // by row, keeping 16 bits; so are 32-bit samples, unsigned integers or floats, brought to 16
 // bits (floats from 0 to 1, what lies outside clipped with a note). Every other kind (palettes,
 // fewer bits, CMYK, YCbCr, tiles, premultiplied alpha) goes through libtiff's own RGBA reader at
-// 8 bits. libtiff's errors and warnings both make the file a fault, except its notes about private
-// tags it does not know, which many good files carry; what libtiff says it cannot handle (64-bit
-// samples, a compression it was built without) is named unsupported, not damaged. The image
-// description is the picture's comment, as a JPEG's or PNG's is.
+// 8 bits. libtiff gives and takes the IPTC tag as bytes; writers that stored it in 32-bit units
+// padded it with zeros, so what is read is cut back to its last whole record. libtiff's errors and
+// warnings both make the file a fault, except its notes about private tags it does not know, which
+// many good files carry; what libtiff says it cannot handle (64-bit samples, a compression it was
+// built without) is named unsupported, not damaged. The image description is the picture's comment,
+// as a JPEG's or PNG's is.
 #include <tiffio.h>
 
 #include <cstdarg>
@@ -113,9 +115,34 @@ TIFF* Open(Memory* memory, const char* mode, Faults* faults) {
     return tif;
 }
 
+// The length of the IPTC records at the start of bytes, each 0x1C, record, dataset, a 16-bit
+// length and the data (a length with its top bit set gives the size of a longer length).
+std::size_t IptcLength(const unsigned char* bytes, std::size_t size) {
+    std::size_t at = 0;
+    while (size - at >= 5 && bytes[at] == 0x1C) {
+        std::size_t length = std::size_t(bytes[at + 3]) << 8 | bytes[at + 4];
+        std::size_t header = 5;
+        if (length & 0x8000) {
+            std::size_t digits = length & 0x7FFF;
+            if (digits > 4 || size - at - 5 < digits) break;
+            length = 0;
+            for (std::size_t i = 0; i < digits; ++i)
+                length = length << 8 | bytes[at + 5 + i];
+            header += digits;
+        }
+        if (length > size - at - header) break;
+        at += header + length;
+    }
+    return at;
+}
+
 void TakeMetadata(TIFF* tif, Metadata* meta) {
     std::uint32_t count = 0;
     void* data = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_RICHTIFFIPTC, &count, &data) && count > 0 && count < (1u << 28)) {
+        auto* bytes = static_cast<unsigned char*>(data);
+        meta->iptc.assign(bytes, bytes + IptcLength(bytes, count));
+    }
     if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &count, &data) && count > 0) {
         meta->icc.assign(static_cast<unsigned char*>(data),
                          static_cast<unsigned char*>(data) + count);
@@ -380,6 +407,9 @@ bool EncodeTiff(const Image& image, const WriteOptions& /*options*/, FILE* file,
     }
     if (!meta.xmp.empty()) {
         TIFFSetField(tif, TIFFTAG_XMLPACKET, std::uint32_t(meta.xmp.size()), meta.xmp.data());
+    }
+    if (!meta.iptc.empty()) {
+        TIFFSetField(tif, TIFFTAG_RICHTIFFIPTC, std::uint32_t(meta.iptc.size()), meta.iptc.data());
     }
     if (meta.dpiX > 0 && meta.dpiY > 0) {
         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);

@@ -145,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Apply, WriteFormatTest,
                                          OutputCase{"pnm", 1, 1, 0}, OutputCase{"pnm", 3, 3, 0},
                                          OutputCase{"pam", 4, 4, 0}, OutputCase{"pam", 2, 2, 0},
                                          OutputCase{"jpg", 3, 3, 8}, OutputCase{"jpeg", 1, 1, 8},
-                                         OutputCase{"jpg", 4, 3, 8}),
+                                         OutputCase{"jpg", 4, 3, 8}, OutputCase{"gif", 3, 3, 0},
+                                         OutputCase{"gif", 1, 1, 0}),
                          [](const testing::TestParamInfo<OutputCase>& info) {
                              return std::string(info.param.extension) + "_from_" +
                                     std::to_string(info.param.inChannels) + "_channels";
@@ -175,6 +176,45 @@ TEST(ApplyTest, JpegQualityChangesTheFile) {
     }
     EXPECT_LT(ReadFileBytes(temp.path() + "q20.jpg").size(),
               ReadFileBytes(temp.path() + "q95.jpg").size());
+}
+
+// More than 256 colours are brought to a palette of 256 by median cut, each pixel to its nearest;
+// a smooth picture stays close, and the same input gives the same bytes.
+TEST(GifWriterTest, ManyColoursAreQuantisedCloseAndAlike) {
+    TempFolder temp;
+    Picture picture = MakeSmoothPicture(96, 64, 3);
+    WritePicture(temp.path() + "in.png", picture, FileKind::kPng);
+    for (const char* name : {"a.gif", "b.gif"}) {
+        Applied applied =
+            Apply({temp.path() + "in.png", "-o", temp.path() + name, "-q"}, temp.path());
+        ASSERT_EQ(applied.result.exitCode, 0) << Describe(applied.run, applied.result);
+    }
+    Picture written;
+    ASSERT_TRUE(ReadPicture(temp.path() + "a.gif", &written));
+    EXPECT_LE(LargestDifference(written, Inverted(picture)), 12);
+    EXPECT_EQ(ReadFileBytes(temp.path() + "a.gif"), ReadFileBytes(temp.path() + "b.gif"));
+}
+
+// GIF's alpha is one bit: below half opacity is transparent, the rest opaque, colours exact.
+TEST(GifWriterTest, AlphaBecomesTheTransparentIndex) {
+    TempFolder temp;
+    Picture picture = MakePicture(16, 10, 4);
+    for (size_t p = 0; p < picture.pixels.size() / 4; ++p)
+        picture.pixels[p * 4 + 3] = static_cast<unsigned char>((p * 37) % 256);
+    WritePicture(temp.path() + "in.png", picture, FileKind::kPng);
+    Applied applied =
+        Apply({temp.path() + "in.png", "-o", temp.path() + "out.gif", "-q"}, temp.path());
+    ASSERT_EQ(applied.result.exitCode, 0) << Describe(applied.run, applied.result);
+    Picture written;
+    ASSERT_TRUE(ReadPicture(temp.path() + "out.gif", &written));
+    ASSERT_EQ(written.channels, 4);
+    Picture inverted = Inverted(picture);
+    for (size_t p = 0; p < picture.pixels.size() / 4; ++p) {
+        bool opaque = picture.pixels[p * 4 + 3] >= 128;
+        ASSERT_EQ(written.pixels[p * 4 + 3], opaque ? 255 : 0) << "pixel " << p;
+        for (int c = 0; c < 3 && opaque; ++c)
+            ASSERT_EQ(written.pixels[p * 4 + c], inverted.pixels[p * 4 + c]) << "pixel " << p;
+    }
 }
 
 TEST(ApplyTest, AlphaDroppedByTheFormatIsNotedUnlessQuiet) {

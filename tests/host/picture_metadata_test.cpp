@@ -119,12 +119,7 @@ TEST(MetadataTest, IptcAndTheCommentComeBackThroughOtherFormats) {
     for (const char* via : {"tif", "png", "gif"}) {
         SCOPED_TRACE(via);
         std::string middle = temp.path() + "middle." + via, back = temp.path() + "back.jpg";
-        if (std::string(via) == "gif") {
-            // The host writes no comment-keeping GIF of its own yet: ImageMagick's stands in.
-            ASSERT_TRUE(Shell("convert " + Quoted(input) + " " + Quoted(middle)));
-        } else {
-            Apply({input, "-o", middle}, temp.path(), "fake_filter.so");
-        }
+        Apply({input, "-o", middle}, temp.path(), "fake_filter.so");
         Apply({middle, "-o", back, "--force"}, temp.path(), "fake_filter.so");
         EXPECT_EQ(Tag(back, "Comment"), "Taken at dawn");
         if (std::string(via) == "tif") {

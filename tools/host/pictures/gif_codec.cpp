@@ -1,4 +1,5 @@
-// gif_codec.cpp: GIF through giflib: the first frame, on the logical screen.
+// gif_codec.cpp: GIF through giflib: the first frame, on the logical screen (the writer is in
+// gif_writer.cpp).
 //
 // The frame is placed at its offset on the screen (clipped to it, as viewers show it); what it
 // does not cover is transparent black, and its transparent index keeps its colour with no
@@ -277,16 +278,20 @@ bool SniffGif(const unsigned char* data, std::size_t size) {
     return StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6);
 }
 
+constexpr FormatExtension kExtensions[] = {{"gif", 0, true}};
+
 }  // namespace
+
+bool EncodeGif(const Image& image, const WriteOptions& options, FILE* file, std::string* error);
 
 const PictureFormat kGifFormat = {
     "GIF",
     "GIF (first frame)",
-    nullptr,
-    0,
+    kExtensions,
+    sizeof kExtensions / sizeof kExtensions[0],
     SniffGif,
     GifSize,
     DecodeGif,
-    nullptr,
+    EncodeGif,
     /* grey, alpha, wide, icc, exif, xmp */ {false, true, false, false, false, false},
 };

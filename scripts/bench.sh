@@ -7,8 +7,10 @@
 # ImageMagick's `convert in.ppm -raise 12 out.ppm` on the same file, each run several times, best
 # time kept. One more row runs FilterProc of the page's WebAssembly module (build-web/, made by
 # scripts/web.sh) under node with the defaults on 4096 x 4096, median of BENCH_RUNS * 2 runs,
-# against the native module's time on the same image size. The batch row times 48 12-megapixel
-# JPEGs through button-host -j 1 and -j 4 and through ImageMagick's mogrify.
+# against the native module's time on the same image size; the page itself, in headless Chromium
+# on 6000 x 4000 (bench/web_page_bench.mjs), from a control's change to its result on screen, and
+# during a drag the results a second and the longest gap between frames. The batch row times 48
+# 12-megapixel JPEGs through button-host -j 1 and -j 4 and through ImageMagick's mogrify.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -60,6 +62,8 @@ magick_time=$(best "$convert_bin" "$work/in.ppm" -raise 12 "$work/magick.ppm")
 echo "bench: timing FilterProc in WebAssembly under node on 4096 x 4096" >&2
 "$root/scripts/web.sh" >/dev/null
 wasm=$(node "$root/bench/wasm_filter_bench.mjs" "$root/build-web/bin/button.js" 4096 $((runs * 2)))
+echo "bench: timing the page in Chromium on 6000 x 4000" >&2
+page=$(node "$root/bench/web_page_bench.mjs" $((runs * 2)))
 
 # 24-megapixel pictures, JPEG -> JPEG and PNG -> PNG through the picture libraries, against
 # ImageMagick on the same files: one photo-like with large flat areas (a graded sky, flat ground,
@@ -108,7 +112,8 @@ for jobs in 1 4; do
 done
 batch_times+=$(runs=1 best mogrify -raise 12 "$work/batch-magick"/*.jpg)
 
-python3 - "$work/bench.json" "$host_time" "$magick_time" "$wasm" "$big_rows" "$batch_times" <<'PY'
+python3 - "$work/bench.json" "$host_time" "$magick_time" "$wasm" "$big_rows" "$batch_times" \
+    "$page" <<'PY'
 import json, sys
 
 report = json.load(open(sys.argv[1]))
@@ -136,6 +141,18 @@ print("%-46s %10.2f %9s %9.0f %8s" % ("FilterProc defaults 4096, WebAssembly (no
                                        ""))
 print("%-46s %10.2f %9s %9s %8s" % ("  ratio WebAssembly / native", wasm["median_ms"] / native,
                                      "", "", "<= 3"))
+print()
+page = json.loads(sys.argv[7])
+print("%-46s %10s %8s" % ("the page in Chromium, 6000 x 4000", "", "goal"))
+print("%-46s %10.1f %8s" % ("control change to visible result, median ms", page["change_median_ms"],
+                             "<= 150"))
+print("%-46s %10.1f" % ("  slowest of %d, ms" % page["runs"], page["change_max_ms"]))
+print("%-46s %10.1f" % ("  frame 100, blur 10: median ms", page["heaviest_change_median_ms"]))
+print("%-46s %10.1f %8s" % ("results a second during a 60 Hz drag", page["results_per_second"],
+                             ">= 5"))
+print("%-46s %10.1f %8s" % ("  longest gap between frames, ms", page["longest_frame_gap_ms"],
+                             "<= 100"))
+print("%-46s %10.1f" % ("  last step to its result, ms", page["last_step_to_result_ms"]))
 print()
 print("%-46s %10s %20s" % ("smoothing, 10 passes, frame 12", "time ms", "ns per perimeter px"))
 for b in report["benchmarks"]:

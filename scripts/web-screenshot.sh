@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Takes the README's picture of the page: builds and serves it (scripts/web.sh --serve, on a free
-# port), opens it in headless Chromium through playwright-core, sets width 20, tone 80 and blur 4
-# on the sample and saves the page to docs/web-page.png (or the file given).
+# port), opens it in headless Chromium through playwright-core, opens a 6000 x 4000 picture of a
+# landscape drawn by ImageMagick, as a camera photo is sized, with the module's default settings,
+# and saves the page as it first shows it (the whole picture fitted and its corner at 100 %) to
+# docs/web-page.png (or the file given).
 # Usage: scripts/web-screenshot.sh [OUT.png]
 set -euo pipefail
 
@@ -19,24 +21,29 @@ for _ in $(seq 600); do
     sleep 0.1
 done
 address=$(head -n 1 "$work/address")
+# A graded sky, a hill, flat ground and a wall, with a rougher patch of sky.
+convert -size 6000x4000 gradient:'#5d86c8'-'#c8d8f0' -fill '#d8c8a0' \
+    -draw 'rectangle 0,2700 5999,3999' -fill '#405830' -draw 'ellipse 3000,2700 1800,700 180,360' \
+    -fill '#f0f0e8' -draw 'rectangle 600,1500 1400,2700' \
+    \( -size 1200x900 xc:gray +noise Random -resize 2400x1800 \) -geometry +3300+300 -composite \
+    -quality 90 "$work/landscape.jpg"
 
 # playwright-core is where scripts/setup.sh installs it.
 modules=${XDG_CACHE_HOME:-$HOME/.cache}/button/node/node_modules
-NODE_PATH=$modules node - "$address" "$out" "$(command -v chromium)" <<'JS'
+NODE_PATH=$modules node - "$address" "$out" "$(command -v chromium)" "$work/landscape.jpg" <<'JS'
 const { chromium } = require('playwright-core');
-const [address, out, executablePath] = process.argv.slice(2);
+const [address, out, executablePath, picture] = process.argv.slice(2);
 (async () => {
     const browser = await chromium.launch({
         executablePath,
         args: ['--disable-gpu', '--disable-quic', '--no-first-run',
                '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     });
-    const page = await browser.newPage({ viewport: { width: 1040, height: 540 } });
+    const page = await browser.newPage({ viewport: { width: 1200, height: 720 } });
+    page.setDefaultTimeout(120000);
     await page.goto(address);
     await page.waitForSelector('#result[data-state="ready"]');
-    for (const [name, value] of [['width', 20], ['tone', 80], ['blur', 4]]) {
-        await page.fill(`#${name}`, String(value));
-    }
+    await page.setInputFiles('#picture', picture);
     await page.waitForSelector('#result[data-state="ready"]');
     await page.evaluate(() => document.activeElement.blur());
     await page.screenshot({ path: out });

@@ -1,22 +1,15 @@
-// compare.js: the before/after split. The picture as it was lies over the result and shows left of
-// the split only; the split follows its slider, and a click or drag on the picture moves it there.
+// compare.js: the before/after split, shared by every view. Its place is a share of a view's
+// width, kept in the stage's --split; the views cut the picture as it was and draw the split's
+// line there, so the cut and the line cannot part. The slider under the main view and a drag on
+// a view's line both move it.
 
-export function watchSplit(slider, compare) {
-    const place = () => compare.style.setProperty('--split', `${slider.value}%`);
-    slider.addEventListener('input', place);
-
-    const follow = (event) => {
-        const box = compare.getBoundingClientRect();
-        const share = Math.min(Math.max((event.clientX - box.left) / box.width, 0), 1);
-        slider.value = String(Math.round(share * 100));
-        place();
+// Returns place(share), which moves the split to share (0 to 1) of a view's width.
+export function watchSplit(slider, stage) {
+    const show = () => stage.style.setProperty('--split', `${slider.value}%`);
+    slider.addEventListener('input', show);
+    show();
+    return (share) => {
+        slider.value = (Math.min(Math.max(share, 0), 1) * 100).toFixed(1);
+        show();
     };
-    compare.addEventListener('pointerdown', (event) => {
-        compare.setPointerCapture(event.pointerId);
-        follow(event);
-    });
-    compare.addEventListener('pointermove', (event) => {
-        if (compare.hasPointerCapture(event.pointerId)) follow(event);
-    });
-    place();
 }

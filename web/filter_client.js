@@ -1,14 +1,14 @@
-// filter_client.js: the page's side of the filter worker: which picture it holds, which run is
-// the newest, and when a worker must be replaced.
+// filter_client.js: the page's side of the filter worker.
 //
-// One run at a time. A run asked for while another is under way makes that one stale: FilterProc
-// cannot be stopped from inside (without shared memory the worker sees no message until the call
-// returns), so the stale run's worker is ended and a fresh one, given the compiled module and the
-// picture again, takes the new run. Only the newest run's result is reported.
+// One worker for the page's life. FilterProc cannot be stopped from inside (without shared memory
+// the worker sees no message until the call returns), so renders are never queued behind one
+// another: while one is under way the newest request waits in its place, replacing any older one
+// that waited, and goes as soon as the worker answers. A drag thus gets a result after every run,
+// each of the newest settings at the time it started, and the last result is of the last setting.
 
-// The module compiled once, for every worker to instantiate, and its bytes, for a browser that
-// cannot hand a compiled module to a worker. Compiled from bytes, not streamed, so that a server
-// which does not label .wasm files as application/wasm will do.
+// The module compiled once, and its bytes, for a browser that cannot hand a compiled module to a
+// worker. Compiled from bytes, not streamed, so that a server which does not label .wasm files as
+// application/wasm will do.
 export async function compileModule(url) {
     const response = await fetch(url);
     if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
@@ -16,61 +16,73 @@ export async function compileModule(url) {
     return {compiled: await WebAssembly.compile(bytes), bytes};
 }
 
-// wasm: what compileModule gives. handlers: onStarted(title), onResult(done, pixels) for the
-// newest run, onFailed(message).
+// wasm: what compileModule gives. handlers: onStarted(title), onRendered(request, done, views)
+// for every render that ran, onFailed(message).
 export function createFilter(wasm, handlers) {
-    const filter = {worker: null, picture: null, newest: 0, running: false};
+    const worker = new Worker('filter_worker.js');
+    const answers = new Map();  // id -> {request, resolve} of what the worker has been asked
+    let lastId = 0;
+    let rendering = false;
+    let waiting = null;  // the newest render request, while another runs
 
-    function startWorker() {
-        const worker = new Worker('filter_worker.js');
-        worker.onmessage = (event) => receive(worker, event.data);
-        worker.onerror = (event) => {
-            event.preventDefault();
-            if (worker === filter.worker) handlers.onFailed(event.message || 'the filter stopped');
-        };
-        try {
-            worker.postMessage({type: 'start', wasm: wasm.compiled});
-        } catch {
-            worker.postMessage({type: 'start', wasm: wasm.bytes});
-        }
-        if (filter.picture) worker.postMessage({type: 'picture', ...filter.picture});
-        filter.worker = worker;
-        filter.running = false;
+    function ask(message, request) {
+        const id = ++lastId;
+        return new Promise((resolve) => {
+            answers.set(id, {request, resolve});
+            worker.postMessage({...message, id});
+        });
     }
 
-    function receive(worker, message) {
-        if (worker !== filter.worker) return;
+    function sendRender(request) {
+        rendering = true;
+        const views = request.views.map(({cols, rows}) => ({cols, rows}));
+        ask({type: 'render', record: request.record, views}, request).then((answer) => {
+            rendering = false;
+            const next = waiting;
+            waiting = null;
+            // Drawn even when a newer request waits: it is the intermediate result of a drag.
+            handlers.onRendered(request, answer.done, answer.views, next !== null);
+            if (next) sendRender(next);
+        });
+    }
+
+    worker.onmessage = (event) => {
+        const message = event.data;
         if (message.type === 'started') {
             handlers.onStarted(message.title);
-        } else if (message.type === 'result') {
-            filter.running = false;
-            if (message.id === filter.newest) handlers.onResult(message.done, message.pixels);
         } else if (message.type === 'failed') {
-            filter.running = false;
             handlers.onFailed(message.message);
+        } else {
+            const answer = answers.get(message.id);
+            answers.delete(message.id);
+            answer?.resolve(message);
         }
+    };
+    worker.onerror = (event) => {
+        event.preventDefault();
+        handlers.onFailed(event.message || 'the filter stopped');
+    };
+    try {
+        worker.postMessage({type: 'start', wasm: wasm.compiled});
+    } catch {
+        worker.postMessage({type: 'start', wasm: wasm.bytes});
     }
 
-    // A worker that is free for a new message: the current one, or a fresh one in place of a busy
-    // one.
-    function freeWorker() {
-        if (filter.running) filter.worker.terminate();
-        if (filter.running || !filter.worker) startWorker();
-        return filter.worker;
-    }
-
-    startWorker();
     return {
-        // picture: {width, height, pixels: Uint8ClampedArray of RGBA rows}; kept for new workers.
-        setPicture(picture) {
-            filter.picture = picture;
-            freeWorker().postMessage({type: 'picture', ...picture});
+        // Decodes blob in the worker; resolves to {type: 'opened', width, height} or
+        // {type: 'refused', message, width?, height?}. Renders asked for before it are dropped.
+        open(blob, limit) {
+            waiting = null;
+            return ask({type: 'open', blob, limit});
         },
-        // Runs the filter with record, the four settings in the record's order.
-        run(record) {
-            filter.newest += 1;
-            freeWorker().postMessage({type: 'run', id: filter.newest, record});
-            filter.running = true;
+        // request: {record, views: [{cols, rows}], ...}, kept as it is for onRendered.
+        render(request) {
+            if (rendering)
+                waiting = request;
+            else
+                sendRender(request);
         },
+        // Resolves to {done, width, height, pixels} of the whole result with record.
+        whole(record) { return ask({type: 'whole', record}); },
     };
 }

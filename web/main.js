@@ -1,86 +1,183 @@
 // main.js: the page. A picture goes in, the module's result comes out and follows the controls.
 //
-// The result canvas's data-state says what it shows: "empty" (no picture yet), "working" (a
-// picture or a setting has changed and its result is not drawn yet), "ready" (the result of the
-// picture and the settings the page shows) or "failed". It turns "working" in the same event that
-// changes the picture or a control, so a reader that sees "ready" afterwards sees the new result.
+// The result canvas's data-state (and the stage's, for the page's looks) says what the page
+// shows: "empty" (no picture yet), "working" (a picture, a setting or the view has changed and
+// its result is not drawn yet), "ready" (the result of the picture, the settings and the view the
+// page shows) or "error" (no result: the status line says why). It turns "working" in the same
+// event that changes the picture, a control or the view, so a reader that sees "ready"
+// afterwards sees the new result. Every drawn result also raises a "button-frame" event on the
+// document, with the record of settings it was made with, which the tests and the benchmark
+// watch.
 import {watchSplit} from './compare.js';
 import {readSettings, restoreSettings, settingNames, watchSettings} from './controls.js';
-import {createDownload} from './download.js';
+import {createDownload, encodePng} from './download.js';
 import {compileModule, createFilter} from './filter_client.js';
-import {decodePicture, resultName} from './picture.js';
+import {pictureSize, pixelLimit, resultName, shortOfMemory, tooLarge} from './picture.js';
+import {View, zoomText} from './view.js';
 
 const result = document.getElementById('result');
-const before = document.getElementById('before');
+const stage = document.getElementById('stage');
 const status = document.getElementById('status');
-const download = createDownload(document.getElementById('download'), result);
+const input = document.getElementById('picture');
+const cornerBox = document.getElementById('corner-box');
+const splitRow = document.getElementById('split-row');
 
 let filter = null;
-let shown = null;  // the picture being shown: {name, width, height, pixels}
+let shown = null;  // the picture being shown: {name, width, height, generation}
 let opening = 0;   // counts pictures asked for, so that a slow decode cannot replace a newer one
+let asked = 0;     // counts render requests; the newest is the one "ready" waits for
 
-function say(text) { status.textContent = text; }
+// The same text again is left alone, so that the status line, a live region, is not read out
+// again after every result of a drag.
+function say(text) {
+    if (status.textContent !== text) status.textContent = text;
+}
 
 function setState(state) {
     result.dataset.state = state;
+    stage.dataset.state = state;
     if (state !== 'ready') download.withdraw();
 }
 
-function runFilter() {
+function fail(message) {
+    setState('error');
+    say(message);
+}
+
+const download = createDownload(document.getElementById('download'), async () => {
+    const record = settingNames.map((name) => readSettings()[name]);
+    const whole = await filter.whole(record);
+    if (whole.done !== 1) throw new Error(memoryMessage());
+    return encodePng(whole.width, whole.height, whole.pixels);
+}, (message) => say(`No download: ${message}`));
+
+function memoryMessage() { return shortOfMemory(shown.name, shown.width, shown.height); }
+
+const mainView = new View(document.getElementById('view'), {
+    maxHeight: () => Math.max(160, Math.round(window.innerHeight * 0.65)),
+    onChange: viewChanged,
+    // A click on the fitted view shows that place at 100 %; a click at 100 % or more fits again.
+    onClick: (x, y) => {
+        if (mainView.fitted && mainView.scale < 1)
+            mainView.zoomTo(1, x, y);
+        else
+            mainView.fit();
+    },
+    onSplit: (share) => placeSplit(share),
+});
+// The top right corner: the bevel's top band and right edge both lie right of the split, in the
+// result, where the top left corner would put its left edge under the picture as it was.
+const cornerView = new View(document.getElementById('corner'), {
+    fixedScale: 1,
+    startAtRight: true,
+    maxHeight: () => Math.min(240, Math.round(window.innerHeight * 0.65)),
+    onChange: viewChanged,
+    onSplit: (share) => placeSplit(share),
+});
+const placeSplit = watchSplit(document.getElementById('split'), stage);
+
+// The views that are on screen.
+function views() { return cornerBox.hidden ? [mainView] : [mainView, cornerView]; }
+
+// Lays the views out for the picture and the page's size: the corner is shown while the whole
+// picture is reduced to fit.
+function layout() {
+    if (!shown) return;
+    // Whether the picture fits is judged with the corner hidden, so that the answer does not
+    // depend on whether it was shown before (beside the main view it takes that view's space).
+    cornerBox.hidden = true;
+    if (mainView.fitScale() < 1) cornerBox.hidden = false;
+    mainView.layout();
+    if (!cornerBox.hidden) cornerView.layout();
+    splitRow.style.width = `${mainView.width}px`;
+    document.getElementById('zoom-shown').value =
+        mainView.fitted ? `${zoomText(mainView.scale)} (fit)` : zoomText(mainView.scale);
+}
+
+function viewChanged() {
+    layout();
+    render();
+}
+
+function render() {
     if (!filter || !shown) return;
     setState('working');
     const settings = readSettings();
-    filter.run(settingNames.map((name) => settings[name]));
+    const shownViews = views();
+    filter.render({
+        generation: shown.generation,
+        asked: ++asked,
+        record: settingNames.map((name) => settings[name]),
+        shownViews,
+        views: shownViews.map((view) => view.grid()),
+    });
+}
+
+function rendered(request, done, frames) {
+    if (!shown || request.generation !== shown.generation) return;
+    if (done !== 1) {
+        fail(memoryMessage());
+        return;
+    }
+    request.shownViews.forEach((view, i) => {
+        view.draw(request.views[i], frames[i].before, frames[i].after);
+    });
+    result.dataset.frames = String(Number(result.dataset.frames || 0) + 1);
+    document.dispatchEvent(new CustomEvent('button-frame', {detail: {record: request.record}}));
+    if (request.asked === asked) {
+        setState('ready');
+        download.offer(resultName(shown.name));
+        say(`${shown.name}, ${shown.width} × ${shown.height}`);
+    }
+}
+
+// Shows nothing and says why: a refused picture leaves no picture and no name behind.
+function refuse(message) {
+    shown = null;
+    for (const view of [mainView, cornerView])
+        view.forget();
+    cornerBox.hidden = true;
+    input.value = '';
+    fail(message);
 }
 
 async function openPicture(blob, name) {
-    const asked = ++opening;
+    const generation = ++opening;
     setState('working');
     say(`Opening ${name}…`);
-    let picture;
-    try {
-        picture = await decodePicture(blob);
-    } catch {
-        if (asked === opening) {
-            setState(shown ? 'ready' : 'empty');
-            if (shown) download.offer(resultName(shown.name));
-            say(`${name} is not a picture this browser can read.`);
-        }
+    const size = await pictureSize(blob);
+    if (generation !== opening) return;
+    if (!size) {
+        refuse(`${name} is not a picture this browser can read.`);
         return;
     }
-    if (asked !== opening) return;
-    const {width, height, pixels} = picture;
-    for (const canvas of [before, result]) {
-        canvas.width = width;
-        canvas.height = height;
-    }
-    before.getContext('2d').putImageData(pixels, 0, 0);
-    shown = {name, width, height, pixels: pixels.data};
-    givePicture();
-}
-
-// Hands the shown picture to the filter and runs it; before the filter has started, start() does.
-function givePicture() {
-    if (!filter) return;
-    const {width, height, pixels} = shown;
-    filter.setPicture({width, height, pixels});
-    runFilter();
-}
-
-function showResult(done, pixels) {
-    if (done !== 1) {
-        setState('failed');
-        say(`${shown.name} is too large for the memory the filter can have here.`);
+    const refusal = tooLarge(name, size.width, size.height);
+    if (refusal) {
+        refuse(refusal);
         return;
     }
-    result.getContext('2d').putImageData(new ImageData(pixels, shown.width, shown.height), 0, 0);
-    setState('ready');
-    download.offer(resultName(shown.name));
-    say(`${shown.name}, ${shown.width} × ${shown.height}`);
+    say(`Opening ${name}, ${size.width} × ${size.height}…`);
+    await started;
+    if (!filter || generation !== opening) return;
+    const opened = await filter.open(blob, pixelLimit);
+    if (generation !== opening) return;
+    if (opened.type !== 'opened') {
+        if (opened.message === 'too large')
+            refuse(tooLarge(name, opened.width, opened.height));
+        else if (opened.message === 'short of memory')
+            refuse(shortOfMemory(name, opened.width, opened.height));
+        else
+            refuse(`${name} is ${opened.message}.`);
+        return;
+    }
+    shown = {name, width: opened.width, height: opened.height, generation};
+    for (const view of [mainView, cornerView])
+        view.setPicture(opened.width, opened.height);
+    layout();
+    render();
 }
 
 function watchPictures() {
-    const input = document.getElementById('picture');
     input.addEventListener('change', () => {
         if (input.files.length > 0) openPicture(input.files[0], input.files[0].name);
     });
@@ -98,11 +195,38 @@ function watchPictures() {
     });
 }
 
+function watchZoom() {
+    const buttons = {
+        'zoom-fit': () => mainView.fit(),
+        'zoom-out': () => mainView.step(-1),
+        'zoom-100': () => mainView.zoomTo(1),
+        'zoom-in': () => mainView.step(1),
+    };
+    for (const [id, act] of Object.entries(buttons))
+        document.getElementById(id).addEventListener('click', act);
+    // The views follow the stage's width and the window's height; the stage's own height
+    // follows the views, so only a change of those two is a new view.
+    let size = '';
+    const resized = () => {
+        const now = `${stage.clientWidth} ${window.innerHeight}`;
+        if (now === size) return;
+        size = now;
+        if (shown) viewChanged();
+    };
+    new ResizeObserver(resized).observe(stage);
+    window.addEventListener('resize', resized);
+}
+
+let filterStarted;
+const started = new Promise((resolve) => {
+    filterStarted = resolve;
+});
+
 async function start() {
     restoreSettings();
-    watchSettings(runFilter);
-    watchSplit(document.getElementById('split'), document.getElementById('compare'));
+    watchSettings(render);
     watchPictures();
+    watchZoom();
     if ('serviceWorker' in navigator) {
         // Offline use is a bonus: a page served over plain http from another host has no service
         // worker and works online all the same.
@@ -114,20 +238,16 @@ async function start() {
             onStarted: (title) => {
                 document.getElementById('title').textContent = title;
             },
-            onResult: showResult,
-            onFailed: (message) => {
-                setState('failed');
-                say(`The filter stopped: ${message}`);
-            },
+            onRendered: rendered,
+            onFailed: (message) => fail(`The filter stopped: ${message}`),
         });
     } catch (error) {
-        setState('failed');
-        say(`The filter could not be loaded: ${error.message}`);
+        fail(`The filter could not be loaded: ${error.message}`);
         return;
+    } finally {
+        filterStarted();
     }
-    if (shown) {
-        givePicture();
-    } else if (opening === 0) {
+    if (opening === 0) {
         // The shipped sample, until the user brings a picture.
         const response = await fetch('sample.png');
         if (response.ok && opening === 0) openPicture(await response.blob(), 'sample.png');

@@ -1,25 +1,49 @@
-// picture.js: a picture file decoded by the browser into RGBA rows, as the file holds them.
-//
-// The filter must see the file's own colour values, so the browser is asked to convert no colour
-// profile and to leave the colours unmultiplied by alpha. Browsers that do not know these options
-// ignore them. A canvas keeps its pixels multiplied by alpha, so the colours of partly transparent
-// pixels may come out a rounding step off; opaque pixels pass through unchanged.
+// picture.js: what the page knows of a picture file before the worker decodes it, and the names
+// and numbers it shows.
 
-// {width, height, pixels: ImageData} of the picture in blob; throws when the browser cannot
-// decode it.
-export async function decodePicture(blob) {
-    const bitmap = await createImageBitmap(blob, {
-        colorSpaceConversion: 'none',
-        premultiplyAlpha: 'none',
-    });
-    const {width, height} = bitmap;
-    const canvas = document.createElement('canvas');
-    canvas.width = width;
-    canvas.height = height;
-    const context = canvas.getContext('2d', {willReadFrequently: true});
-    context.drawImage(bitmap, 0, 0);
-    bitmap.close();
-    return {width, height, pixels: context.getImageData(0, 0, width, height)};
+// The most pixels the page takes: past it the browser's memory gives out (the picture, the
+// module's bevel and the download's canvas each hold several bytes a pixel, and a canvas holds
+// at most 2^28 pixels). The same default as button-host's --max-pixels.
+export const pixelLimit = 256e6;
+
+// {width, height} of the picture in blob as the browser reads it (its orientation applied), or
+// null when the browser cannot read it. The browser reads the size from the file's header and
+// decodes the pixels only when they are drawn, which this never does, so a picture far past the
+// limit costs nothing here.
+export async function pictureSize(blob) {
+    const url = URL.createObjectURL(blob);
+    const image = new Image();
+    try {
+        await new Promise((loaded, failed) => {
+            image.onload = loaded;
+            image.onerror = failed;
+            image.src = url;
+        });
+        return {width: image.naturalWidth, height: image.naturalHeight};
+    } catch {
+        return null;
+    } finally {
+        URL.revokeObjectURL(url);
+    }
+}
+
+export function megapixels(width, height) {
+    const count = (width * height) / 1e6;
+    return `${count >= 10 ? Math.round(count) : count.toPrecision(2)} megapixels`;
+}
+
+// Why a picture of width x height is refused, or null when it is taken.
+export function tooLarge(name, width, height) {
+    if (width * height <= pixelLimit) return null;
+    return `${name} is ${width} × ${height} pixels (${megapixels(width, height)}), more than ` +
+        `the ${megapixels(pixelLimit, 1)} this page can hold in the browser's memory.`;
+}
+
+// Why a picture within the limit cannot be taken all the same: the browser gave the page less
+// memory than it needs.
+export function shortOfMemory(name, width, height) {
+    return `${name} is ${width} × ${height} pixels (${megapixels(width, height)}): ` +
+        'this browser did not give the page the memory to hold it.';
 }
 
 // The name a result is downloaded under: "holiday.jpg" gives "holiday-button.png".

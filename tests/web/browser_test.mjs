@@ -8,7 +8,16 @@
 //   2. "Download PNG" gives a PNG named after the picture, of the same pixels;
 //   3. a reload, with the server stopped, keeps the settings and still filters (the page and the
 //      module come from the service worker's copy): the sample it shows then is, again, what the
-//      host makes of samples/sample.png with those settings.
+//      host makes of samples/sample.png with those settings;
+//   4. on a picture larger than the page, the corner view and the main view at 100 %, before and
+//      after panning with the keys, show the host's own result pixels at their places;
+//   5. a drag of a control draws results of settings between its first and its last, and the
+//      last result drawn is of the last setting;
+//   6. a picture past the pixel limit is refused with its size and the limit, the state "error"
+//      and an empty file input; a download the browser cannot encode says so;
+//   7. opened as a file, the page says to serve it;
+//   8. at a phone's size the page is no wider than the screen, a swipe on the picture scrolls it
+//      and a swipe on the split's line does not.
 // Usage: node tests/web/browser_test.mjs BUTTON_HOST   (the page is built by scripts/web.sh)
 // CHROMIUM names the browser; by default `chromium` on the path.
 import {execFileSync, spawn} from 'node:child_process';
@@ -19,7 +28,7 @@ import {delimiter, dirname, join, resolve} from 'node:path';
 import {createInterface} from 'node:readline';
 import {fileURLToPath} from 'node:url';
 
-import {decodePng, encodeRgbPng} from './png_files.mjs';
+import {decodePng, encodeBlackPng, encodeRgbPng} from './png_files.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const host = process.argv[2];
@@ -111,6 +120,38 @@ async function expectCanvas(page, id, expected, what) {
     check(!difference, `${what}: ${difference}`);
 }
 
+// The pixels a view's result canvas shows at 100 %, checked against the host's result at the
+// picture's place they come from (the canvas says which).
+async function expectView(page, selector, expected, what) {
+    const view = await page.evaluate((chosen) => {
+        const canvas = document.querySelector(chosen);
+        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        return {
+            width: canvas.width,
+            height: canvas.height,
+            left: Number(canvas.dataset.firstColumn),
+            top: Number(canvas.dataset.firstRow),
+            scale: Number(canvas.dataset.scale),
+            rgba: Array.from(data),
+        };
+    }, selector);
+    if (!check(view.scale === 1, `${what} is at scale ${view.scale}, not 1`)) return null;
+    const part = {
+        width: view.width,
+        height: view.height,
+        rgb: new Uint8Array(3 * view.width * view.height)
+    };
+    for (let y = 0; y < view.height; ++y) {
+        const from = 3 * ((view.top + y) * expected.width + view.left);
+        part.rgb.set(expected.rgb.subarray(from, from + 3 * view.width), 3 * y * view.width);
+    }
+    const difference = firstDifference(Uint8Array.from(view.rgba), part);
+    check(!difference, `${what} (from ${view.left}, ${view.top}): ${difference}`);
+    return view;
+}
+
+async function statusText(page) { return page.textContent('#status'); }
+
 // The server's address, once it listens, and stop(), which resolves once it has ended. What it
 // prints on standard error (the build's failures, the requests) is shown only if it fails.
 function startServer() {
@@ -146,6 +187,139 @@ function findChromium() {
         }
     }
     throw new Error('no chromium on the path (set CHROMIUM)');
+}
+
+async function largePictures(browser, address, folder) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    page.setDefaultTimeout(60000);
+    page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
+    await page.goto(address);
+    await page.waitForSelector('#result[data-state="ready"]');
+    for (const [name, value] of Object.entries(settings))
+        await page.fill(`#${name}`, `${value}`);
+
+    // 4. Wider and taller than the view, so the page shows it reduced, with the corner beside.
+    const size = {width: 1999, height: 1201};
+    const path = join(folder, 'large.png');
+    writeFileSync(
+        path, encodeRgbPng(size.width, size.height, makePicture(size.width, size.height)));
+    const expected = hostResult(path);
+    await page.setInputFiles('#picture', path);
+    await page.waitForSelector('#result[data-state="ready"]');
+    const reduced = Number(await page.getAttribute('#result', 'data-scale'));
+    check(reduced < 1, `a ${size.width} x ${size.height} picture is shown at scale ${reduced}`);
+    const corner = await expectView(page, '#corner canvas.after', expected, 'the corner view');
+    if (corner) {
+        check(
+            corner.left + corner.width === size.width && corner.top === 0,
+            `the corner view shows columns from ${corner.left} and rows from ${corner.top}, ` +
+                `not the top right corner`);
+    }
+    await page.click('#zoom-100');
+    await page.waitForSelector('#result[data-state="ready"]');
+    const first = await expectView(page, '#result', expected, 'the view at 100 %');
+    await page.focus('#view');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowDown');
+    await page.waitForSelector('#result[data-state="ready"]');
+    const moved = await expectView(page, '#result', expected, 'the view at 100 % after panning');
+    if (first && moved) {
+        check(
+            moved.left > first.left && moved.top > first.top,
+            `the arrow keys moved the view from ${first.left}, ${first.top} to ` +
+                `${moved.left}, ${moved.top}`);
+    }
+
+    // 5. A drag along the width's slider, from its left end to its right end.
+    await page.click('#zoom-fit');
+    await page.waitForSelector('#result[data-state="ready"]');
+    await page.evaluate(() => {
+        window.drawnWidths = [];
+        document.addEventListener(
+            'button-frame', (event) => window.drawnWidths.push(event.detail.record[0]));
+    });
+    const slider = await page.locator('#width').boundingBox();
+    const y = slider.y + slider.height / 2;
+    await page.mouse.move(slider.x + 2, y);
+    await page.mouse.down();
+    const steps = 40;
+    for (let i = 1; i <= steps; ++i) {
+        await page.mouse.move(slider.x + 2 + ((slider.width - 4) * i) / steps, y);
+        await page.waitForTimeout(15);
+    }
+    await page.mouse.up();
+    await page.waitForSelector('#result[data-state="ready"]');
+    const widths = await page.evaluate(() => window.drawnWidths);
+    const last = Number(await page.inputValue('#width'));
+    const between = new Set(widths.filter((width) => width > widths[0] && width < last));
+    check(
+        between.size >= 3,
+        `a drag drew results of widths ${widths}, fewer than 3 between the first and ${last}`);
+    check(
+        widths.at(-1) === last, `the last result drawn is of width ${widths.at(-1)}, not ${last}`);
+
+    // 6. Past the limit, then a download the browser cannot encode.
+    const huge = join(folder, 'huge.png');
+    writeFileSync(huge, encodeBlackPng(20000, 20000));
+    await page.setInputFiles('#picture', huge);
+    await page.waitForSelector('#result[data-state="error"]', {state: 'attached'});
+    const refusal = await statusText(page);
+    check(
+        refusal.includes('20000 × 20000') && refusal.includes('256 megapixels'),
+        `a 20000 x 20000 picture is refused with "${refusal}"`);
+    check(await page.inputValue('#picture') === '', 'the refused file is left in the file input');
+    await page.waitForTimeout(500);
+    const after = await page.getAttribute('#result', 'data-state');
+    check(after === 'error', `after the refusal the state turns ${after}`);
+
+    await page.setInputFiles('#picture', path);
+    await page.waitForSelector('#result[data-state="ready"]');
+    await page.evaluate(() => {
+        HTMLCanvasElement.prototype.toBlob = function(give) { setTimeout(() => give(null), 0); };
+    });
+    await page.click('#download');
+    await page.waitForFunction(
+        () => document.getElementById('status').textContent.startsWith('No download'));
+    await context.close();
+}
+
+// 8. A phone: 360 CSS pixels wide, touch.
+async function phone(browser, address) {
+    const context = await browser.newContext(
+        {viewport: {width: 360, height: 640}, isMobile: true, hasTouch: true});
+    const page = await context.newPage();
+    page.setDefaultTimeout(60000);
+    await page.goto(address);
+    await page.waitForSelector('#result[data-state="ready"]');
+    const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+    check(wide <= 360, `at 360 px wide the page is ${wide} px wide`);
+    const session = await context.newCDPSession(page);
+    // How far a swipe up from a point of the element (share across, middle down) scrolls the
+    // page, the element first brought to the middle of the screen.
+    const swipe = async (selector, share) => {
+        const start = await page.evaluate((chosen) => {
+            document.querySelector(chosen).scrollIntoView({block: 'center'});
+            return window.scrollY;
+        }, selector);
+        const box = await page.locator(selector).boundingBox();
+        const x = Math.round(box.x + box.width * share);
+        const y = Math.round(box.y + box.height / 2);
+        await session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y}]});
+        for (let i = 1; i <= 10; ++i) {
+            await session.send(
+                'Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{x, y: y - 10 * i}]});
+        }
+        await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+        await page.waitForTimeout(300);
+        return (await page.evaluate(() => window.scrollY)) - start;
+    };
+    // The page's picture as it loads: the sample, smaller than the view, so the view cannot pan.
+    const onPicture = await swipe('#view', 0.25);  // away from the split in its middle
+    check(onPicture > 0, `a swipe on the picture scrolled the page by ${onPicture} px`);
+    const onLine = await swipe('#view .split-line span', 0.5);
+    check(onLine === 0, `a swipe on the split's handle scrolled the page by ${onLine} px`);
+    await context.close();
 }
 
 async function main() {
@@ -194,6 +368,18 @@ async function main() {
             const difference = firstDifference(rgba, expected);
             check(!difference, `the downloaded PNG: ${difference}`);
         }
+
+        // 4 to 6 in a context of their own, so the settings they move are not the ones step 3
+        // finds after its reload.
+        await largePictures(browser, await server.address, work);
+        await phone(browser, await server.address);
+        // 7.
+        const filePage = await browser.newPage();
+        await filePage.goto(`file://${join(root, 'build-web/site/index.html')}`);
+        await filePage.waitForSelector('#result[data-state="error"]', {state: 'attached'});
+        const fileMessage = await statusText(filePage);
+        check(fileMessage.includes('scripts/web.sh --serve'), `opened as a file: "${fileMessage}"`);
+        await filePage.close();
 
         // 3. A reload with the server gone, once the service worker holds the site.
         await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));

@@ -1,9 +1,10 @@
 // png_files.mjs: the browser test's own PNG writer and reader, over node's zlib.
 //
-// Only what the test needs: 8-bit RGB or RGBA, not interlaced. The writer makes the test's picture
-// (no colour chunks, so a browser has nothing to convert); the reader checks the page's download
-// and undoes all five row filters, since browsers choose filters row by row. Anything else is
-// refused, so a file the reader does not understand fails the test instead of passing it.
+// Only what the test needs: 8-bit RGB or RGBA, not interlaced, and a 1-bit black one of any size.
+// The writer makes the test's picture (no colour chunks, so a browser has nothing to convert); the
+// reader checks the page's download and undoes all five row filters, since browsers choose filters
+// row by row. Anything else is refused, so a file the reader does not understand fails the test
+// instead of passing it.
 import {deflateSync, inflateSync} from 'node:zlib';
 
 const signature = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
@@ -45,6 +46,22 @@ export function encodeRgbPng(width, height, rgb) {
         signature,
         chunk('IHDR', header),
         chunk('IDAT', deflateSync(rows)),
+        chunk('IEND', Buffer.alloc(0)),
+    ]);
+}
+
+// A black 1-bit grey PNG of width x height: a small file however many pixels it holds, for a
+// picture past a size limit. Every row is its filter byte 0 and zero bits.
+export function encodeBlackPng(width, height) {
+    const header = Buffer.alloc(13);
+    header.writeUInt32BE(width, 0);
+    header.writeUInt32BE(height, 4);
+    header.set([1, 0, 0, 0, 0], 8);  // 1 bit, grey, deflate, no filter choice, not interlaced
+    const rows = Buffer.alloc(height * (1 + Math.ceil(width / 8)));
+    return Buffer.concat([
+        signature,
+        chunk('IHDR', header),
+        chunk('IDAT', deflateSync(rows, {level: 9})),
         chunk('IEND', Buffer.alloc(0)),
     ]);
 }

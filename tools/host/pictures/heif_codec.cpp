@@ -2,11 +2,13 @@
 // the primary picture, with its alpha, ICC profile, EXIF and XMP; 10 and 12 bits a channel on the
 // 16-bit path (scaled to 16 bits with rounding).
 //
-// libheif applies the container's own rotation and mirroring (irot, imir), so the decoded pixels
-// are the picture as it is seen. A phone's EXIF block often repeats that turn in its orientation
-// tag, which readers are to pass over when the container gives it: the picture is marked upright,
-// in its EXIF block too, so that neither this program nor a viewer of its output turns it again.
-// --keep-orientation has no stored rows to keep here.
+// The orientation rule: libheif applies the container's own rotation and mirroring (irot, imir),
+// so the decoded pixels are the picture as it is seen. A phone's EXIF block repeats that turn in
+// its orientation tag, which readers are to pass over when the container gives one: the picture is
+// then marked upright, in its EXIF block too, so that neither this program nor a viewer of its
+// output turns it again (and --keep-orientation has no stored rows to keep). A file with no turn
+// of its own (heif-enc's from a JPEG keeps the JPEG's EXIF) is stored as its EXIF says, and goes
+// by the EXIF orientation as a JPEG does.
 #if BUTTON_HAVE_HEIF
 
 #include <libheif/heif.h>
@@ -57,6 +59,40 @@ bool SniffHeif(const unsigned char* data, std::size_t size) {
     return false;
 }
 
+std::uint32_t Be32(const unsigned char* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// Whether the boxes from at to end hold one of type, or a path of boxes down to it (each given
+// with the bytes its header has after the size and type: 4 for a full box's version and flags).
+bool HasBox(const unsigned char* data, std::size_t at, std::size_t end,
+            const std::vector<std::pair<const char*, std::size_t>>& path, std::size_t depth) {
+    if (depth >= path.size()) return false;
+    while (end - at >= 8) {
+        std::size_t size = Be32(data + at);
+        if (size < 8 || size > end - at) return false;  // 64-bit and open-ended sizes: not here
+        const auto& step = path[depth];
+        if (std::memcmp(data + at + 4, step.first, 4) == 0) {
+            if (depth + 1 == path.size()) return true;
+            std::size_t inside = at + 8 + step.second;
+            if (inside <= at + size && HasBox(data, inside, at + size, path, depth + 1))
+                return true;
+        }
+        at += size;
+    }
+    return false;
+}
+
+// Whether the item properties hold a rotation or a mirroring.
+bool ContainerTurns(const unsigned char* data, std::size_t size) {
+    for (const char* turn : {"irot", "imir"}) {
+        if (HasBox(data, 0, size, {{"meta", 4}, {"iprp", 0}, {"ipco", 0}, {turn, 0}}, 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The size is in the item properties, after the meta box; the decoder reads it.
 bool NoSize(const unsigned char*, std::size_t, int*, int*) {
     return false;
@@ -94,7 +130,7 @@ std::vector<std::vector<unsigned char>> Blocks(const heif_image_handle* handle, 
     return blocks;
 }
 
-void TakeMetadata(const heif_image_handle* handle, Metadata* meta) {
+void TakeMetadata(const heif_image_handle* handle, bool turned, Metadata* meta) {
     heif_color_profile_type profile = heif_image_handle_get_color_profile_type(handle);
     if (profile == heif_color_profile_type_prof || profile == heif_color_profile_type_rICC) {
         meta->icc.resize(heif_image_handle_get_raw_color_profile_size(handle));
@@ -116,8 +152,10 @@ void TakeMetadata(const heif_image_handle* handle, Metadata* meta) {
         meta->xmp.assign(block.begin(), block.end());
         break;
     }
-    meta->orientation = 1;
-    SetExifOrientation(&meta->exif, 1);
+    if (turned) {
+        meta->orientation = 1;
+        SetExifOrientation(&meta->exif, 1);
+    }
 }
 
 // The decoded picture into image: 8 bits as they are, more scaled to 16.
@@ -177,7 +215,7 @@ bool Decode(const PictureFormat& format, const unsigned char* data, std::size_t 
         error = heif_decode_image(handle, &decoded, heif_colorspace_RGB, chroma, nullptr);
         if (error.code == heif_error_Ok) {
             done = TakePixels(decoded, wide ? bits : 8, alpha, image, fault);
-            if (done) TakeMetadata(handle, &image->metadata);
+            if (done) TakeMetadata(handle, ContainerTurns(data, size), &image->metadata);
         } else {
             *fault = Fault(format, error);
         }

@@ -1,7 +1,12 @@
 // jxl_codec.cpp: JPEG XL through libjxl, both ways: grey or colour, with alpha or not, 8 bits or
 // more (more on the 16-bit path), with the ICC profile, EXIF and XMP. --quality 100 writes the
-// picture losslessly (its own samples, its profile as it is); lower qualities go through libjxl's
-// perceptual coding at the Butteraugli distance cjxl gives the same quality.
+// picture losslessly (its own samples, its profile as it is); lower qualities code it lossily at
+// the Butteraugli distance cjxl gives the same quality: an sRGB picture in libjxl's perceptual
+// colour space (XYB), one with a profile of its own in that profile's space, so that the profile
+// is written byte for byte and still matches the pixels.
+//
+// Another writer's lossy file whose original space was an ICC profile decodes to linear sRGB;
+// such samples are read at 16 bits and put on the sRGB curve here, which needs no profile.
 //
 // libjxl applies the codestream's orientation as it decodes, so the pixels come as seen and the
 // picture is marked upright, in its EXIF block too (whose tag says the same turn). The writer
@@ -14,6 +19,7 @@
 #include <jxl/decode.h>
 #include <jxl/encode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -60,6 +66,29 @@ void FinishBox(JxlDecoder* decoder, BoxReader* box, Metadata* meta) {
     box->bytes.clear();
 }
 
+bool IsLinearSrgb(const JxlColorEncoding& c) {
+    return (c.color_space == JXL_COLOR_SPACE_RGB || c.color_space == JXL_COLOR_SPACE_GRAY) &&
+           c.white_point == JXL_WHITE_POINT_D65 &&
+           (c.color_space == JXL_COLOR_SPACE_GRAY || c.primaries == JXL_PRIMARIES_SRGB) &&
+           c.transfer_function == JXL_TRANSFER_FUNCTION_LINEAR;
+}
+
+// Linear samples at 16 bits onto the sRGB curve, alpha left as it is.
+void ToSrgbCurve(Image* image) {
+    std::vector<std::uint16_t> curve(65536);
+    for (std::size_t i = 0; i < curve.size(); ++i) {
+        double v = double(i) / 65535.0;
+        double s = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+        curve[i] = static_cast<std::uint16_t>(std::lround(std::min(1.0, s) * 65535.0));
+    }
+    std::size_t channels = std::size_t(image->channels);
+    bool alpha = channels == 2 || channels == 4;
+    for (std::size_t i = 0; i < image->wide.size(); ++i) {
+        if (alpha && i % channels == channels - 1) continue;
+        image->wide[i] = curve[image->wide[i]];
+    }
+}
+
 bool DecodeJxl(const unsigned char* data, std::size_t size, Image* image, std::string* fault) {
     JxlDecoder* decoder = JxlDecoderCreate(nullptr);
     if (decoder == nullptr) {
@@ -75,7 +104,7 @@ bool DecodeJxl(const unsigned char* data, std::size_t size, Image* image, std::s
     JxlPixelFormat format = {0, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     BoxReader box;
     Metadata& meta = image->metadata;
-    bool done = false, failed = false;
+    bool done = false, failed = false, linear = false;
     while (!done && !failed) {
         JxlDecoderStatus status = JxlDecoderProcessInput(decoder);
         switch (status) {
@@ -92,10 +121,18 @@ bool DecodeJxl(const unsigned char* data, std::size_t size, Image* image, std::s
             case JXL_DEC_COLOR_ENCODING: {
                 // The pixels' own colour space: a profile unless it is sRGB, which goes unsaid.
                 JxlColorEncoding encoding;
-                bool srgb = JxlDecoderGetColorAsEncodedProfile(decoder, nullptr,
-                                                               JXL_COLOR_PROFILE_TARGET_DATA,
-                                                               &encoding) == JXL_DEC_SUCCESS &&
-                            IsSrgb(encoding);
+                bool encoded = JxlDecoderGetColorAsEncodedProfile(decoder, nullptr,
+                                                                  JXL_COLOR_PROFILE_TARGET_DATA,
+                                                                  &encoding) == JXL_DEC_SUCCESS;
+                bool srgb = encoded && IsSrgb(encoding);
+                linear = encoded && IsLinearSrgb(encoding);
+                if (linear && image->wide.empty()) {
+                    // Eight bits of linear light band in the shadows: read at 16.
+                    format.data_type = JXL_TYPE_UINT16;
+                    failed = !StartPicture(image, int(info.xsize), int(info.ysize),
+                                           int(format.num_channels), true, fault);
+                }
+                srgb = srgb || linear;
                 std::size_t iccSize = 0;
                 if (!srgb &&
                     JxlDecoderGetICCProfileSize(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
@@ -167,6 +204,7 @@ bool DecodeJxl(const unsigned char* data, std::size_t size, Image* image, std::s
         *fault = Damaged(kJxlFormat, "it has no picture");
         return false;
     }
+    if (linear) ToSrgbCurve(image);
     if (!image->wide.empty()) {
         // libjxl gives every depth above 8 bits scaled to the full 16-bit range.
         for (std::size_t i = 0; i < image->wide.size(); ++i)
@@ -207,7 +245,7 @@ bool EncodeJxl(const Image& image, const WriteOptions& options, FILE* file, std:
     info.num_color_channels = image.channels >= 3 ? 3 : 1;
     info.num_extra_channels = alpha ? 1 : 0;
     info.alpha_bits = alpha ? info.bits_per_sample : 0;
-    info.uses_original_profile = lossless ? JXL_TRUE : JXL_FALSE;
+    info.uses_original_profile = lossless || !meta.icc.empty() ? JXL_TRUE : JXL_FALSE;
     if (meta.orientation >= 1 && meta.orientation <= 8) {
         info.orientation = static_cast<JxlOrientation>(meta.orientation);
     }

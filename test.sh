@@ -3,8 +3,36 @@
 # suite: natively, under AddressSanitizer + UndefinedBehaviorSanitizer, as Windows programs of both
 # widths under Wine on a virtual display, and the page in headless Chromium; the native build's
 # GIMP plug-in runs in a real GIMP. Exits non-zero if any target fails to build or any suite fails.
+#
+# Usage: ./test.sh [TARGET...]   with no target, every one in the order below
+#   native, gimp, sanitizer, windows, windows-x86, web, fuzzers
+# A target is one name in `targets` and one function `target_NAME` that sets result[NAME].
 set -uo pipefail
 cd "$(dirname "$0")" || exit 1
+
+targets=(native gimp sanitizer windows windows-x86 web fuzzers)
+
+usage() {
+    echo "usage: ./test.sh [TARGET...]; targets: ${targets[*]} (none: all)" >&2
+    exit 2
+}
+
+chosen=()
+for arg in "$@"; do
+    case $arg in
+        -h | --help) usage ;;
+    esac
+    known=false
+    for t in "${targets[@]}"; do [ "$t" = "$arg" ] && known=true; done
+    if ! $known; then
+        echo "test.sh: unknown target: $arg" >&2
+        usage
+    fi
+    # Each target once, whatever the command line repeats.
+    [[ " ${chosen[*]} " == *" $arg "* ]] || chosen+=("$arg")
+done
+[ ${#chosen[@]} -gt 0 ] || chosen=("${targets[@]}")
+
 scripts/setup.sh test || exit 1
 
 jobs=$(nproc)
@@ -45,42 +73,94 @@ suite() {  # suite NAME DIR CMAKE_ARGS... ; the suites of one build
     if [ $status -eq 0 ]; then result[$name]=passed; else result[$name]=FAILED; fi
 }
 
+# The native build's configure arguments: the gimp and web targets and the Windows parity checks
+# compare with its programs, and build it themselves when it is not chosen.
+native_args=(-DCMAKE_BUILD_TYPE=Release -DBUTTON_TESTS=ON)
+
+# Builds build/ without running its suites, for a target that needs its programs; true when built.
+native_built=false
+native_programs() {
+    { $native_built || [ "${result[native]:-}" = passed ]; } && return 0
+    echo "== building build (the native programs, for comparison)"
+    build build "${native_args[@]}" && native_built=true
+}
+
 # ./run.sh configures build/ without the suites; they are turned back on here.
-suite native build -DCMAKE_BUILD_TYPE=Release -DBUTTON_TESTS=ON
+target_native() {
+    suite native build "${native_args[@]}"
+}
+
 # The GIMP plug-in of the native build inside a real GIMP (tests/gimp/gimp_suite.sh).
-echo "== gimp: the plug-in in gimp-console-2.10"
-if [ "${result[native]}" != passed ]; then
-    result[gimp]="not run (the native target did not pass)"
-elif tests/gimp/gimp_suite.sh build; then
-    result[gimp]=passed
-else
-    result[gimp]=FAILED
-fi
-suite sanitizer build-asan -DCMAKE_BUILD_TYPE=Debug -DBUTTON_SANITIZE=ON
-suite windows build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+target_gimp() {
+    if [ -n "${result[native]:-}" ] && [ "${result[native]}" != passed ]; then
+        result[gimp]="not run (the native target did not pass)"
+        return
+    fi
+    if ! native_programs; then
+        result[gimp]="not run (the native build failed)"
+        return
+    fi
+    echo "== gimp: the plug-in in gimp-console-2.10"
+    if tests/gimp/gimp_suite.sh build; then result[gimp]=passed; else result[gimp]=FAILED; fi
+}
+
+target_sanitizer() {
+    suite sanitizer build-asan -DCMAKE_BUILD_TYPE=Debug -DBUTTON_SANITIZE=ON
+}
+
+# The Windows parity checks and the web target compare with the native build's output.
+windows_suite() {  # windows_suite NAME DIR TOOLCHAIN
+    if ! native_programs; then
+        result[$1]="not run (the native build failed)"
+        return
+    fi
+    suite "$1" "$2" -DCMAKE_TOOLCHAIN_FILE="$3" -DCMAKE_BUILD_TYPE=Release
+}
+
+target_windows() {
+    windows_suite windows build-win cmake/mingw-w64-x86_64.cmake
+}
+
 # 32-bit Windows: its programs run in a WoW64 prefix, through Wine's 32-bit loader.
-suite windows-x86 build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
-    -DCMAKE_BUILD_TYPE=Release
+target_windows-x86() {
+    windows_suite windows-x86 build-win32 cmake/mingw-w64-i686.cmake
+}
+
 # Emscripten's own toolchain file; its JavaScript tools need Debian's node modules, which a node
 # not from Debian does not look for by itself.
-web_toolchain=$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake
-NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} \
-    suite web build-web -DCMAKE_TOOLCHAIN_FILE="$web_toolchain" -DCMAKE_BUILD_TYPE=Release
+target_web() {
+    if ! native_programs; then
+        result[web]="not run (the native build failed)"
+        return
+    fi
+    local web_toolchain
+    web_toolchain=$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake
+    NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} \
+        suite web build-web -DCMAKE_TOOLCHAIN_FILE="$web_toolchain" -DCMAKE_BUILD_TYPE=Release
+}
 
 # The fuzz targets only have to build here; scripts/fuzz.sh runs them.
-echo "== fuzzers: building build-fuzz"
-if scripts/build-fuzzers.sh build-fuzz; then
-    result[fuzzers]=passed
-else
-    result[fuzzers]="did not build"
-fi
+target_fuzzers() {
+    echo "== fuzzers: building build-fuzz"
+    if scripts/build-fuzzers.sh build-fuzz; then
+        result[fuzzers]=passed
+    else
+        result[fuzzers]="did not build"
+    fi
+}
+
+# In the table's order, whatever the command line's: the later targets use the native build.
+for t in "${targets[@]}"; do
+    [[ " ${chosen[*]} " == *" $t "* ]] && "target_$t"
+done
 
 echo
 echo "== summary"
 passed=0 failed=0
-for name in native gimp sanitizer windows windows-x86 web fuzzers; do
-    echo "$name: ${result[$name]}"
-    if [ "${result[$name]}" = passed ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+for name in "${targets[@]}"; do
+    [[ " ${chosen[*]} " == *" $name "* ]] || continue
+    echo "$name: ${result[$name]:-not run}"
+    if [ "${result[$name]:-}" = passed ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 done
 echo "targets: $passed passed, $failed failed"
 [ $failed -eq 0 ]

@@ -16,6 +16,19 @@
 
 namespace {
 
+// The overlay the filter run builds: the frame stored, the grey middle not.
+double RunOverlaySeconds(int size, int frame, int blur) {
+    g_settings = {frame, frame, 50, blur};
+    auto start = std::chrono::steady_clock::now();
+    FramedOverlay framed;
+    OverlayBitmap* overlay = BuildRunOverlay(size, size, &framed);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(overlay);
+    if (overlay != nullptr) FreeLockedBlock(overlay);
+    return seconds;
+}
+
 double BuildSeconds(int size, int blur) {
     g_settings = {12, 12, 50, blur};
     auto start = std::chrono::steady_clock::now();
@@ -80,6 +93,26 @@ BENCHMARK(BM_BuildOverlay)
     ->Args({1024, 0})
     ->Args({4096, 0})
     ->Args({4096, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The filter run's overlay: size, frame, blur.
+void BM_BuildRunOverlay(benchmark::State& state) {
+    int size = int(state.range(0));
+    double total = 0;
+    for (auto _ : state) {
+        double seconds = RunOverlaySeconds(size, int(state.range(1)), int(state.range(2)));
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    state.counters["MP/s"] = double(size) * size / 1e6 * double(state.iterations()) / total;
+}
+
+BENCHMARK(BM_BuildRunOverlay)
+    ->Name("BuildRunOverlay")
+    ->Args({4096, 12, 1})
+    ->Args({4096, 12, 10})
+    ->Args({4096, 100, 10})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

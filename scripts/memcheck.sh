@@ -16,13 +16,23 @@ if ! { cmake -S . -B "$dir" -G Ninja -DBUTTON_WERROR=ON -DCMAKE_BUILD_TYPE=RelWi
     exit 1
 fi
 
-# Each test as its working folder and command, one per line, fields separated by tabs.
+# Each test program once, with its working folder and command, one per line, fields separated by
+# tabs: ctest lists every GoogleTest case of a program as a test of its own, but one Valgrind run
+# of the whole program checks the same cases many times faster than one run a case.
 tests=$(ctest --test-dir "$dir" --show-only=json-v1 | python3 -c '
-import json, sys
+import json, os, sys
+seen = set()
 for test in json.load(sys.stdin)["tests"]:
+    program = test["command"][0]
+    # A GoogleTest case is run as its program with a filter; any other test as it stands.
+    cases = any(a.startswith("--gtest_filter=") for a in test["command"][1:])
+    name = os.path.basename(program) if cases else test["name"]
+    if name in seen:
+        continue
+    seen.add(name)
     folder = next((p["value"] for p in test.get("properties", [])
                    if p["name"] == "WORKING_DIRECTORY"), ".")
-    print("\t".join([test["name"], folder] + test["command"]))
+    print("\t".join([name, folder] + ([program] if cases else test["command"])))
 ')
 if [ -z "$tests" ]; then
     echo "memcheck: no suites found in $dir"

@@ -55,10 +55,12 @@ int WithoutSpanInners(const Stretch* in, int count, const FlatSpan* spans, int s
     return n;
 }
 
-void MarkChanged(ChangedTiles* tiles, int row, int first, int last) {
-    std::uint64_t& word = tiles->thisPass[row / tiles->tileHeight];
+std::uint64_t MarkChanged(ChangedTiles* tiles, int row, int first, int last) {
+    std::uint64_t bits = 0;
     for (int t = first / tiles->tileWidth; t <= last / tiles->tileWidth; ++t)
-        word |= std::uint64_t(1) << t;
+        bits |= std::uint64_t(1) << t;
+    tiles->thisPass[row / tiles->tileHeight] |= bits;
+    return bits;
 }
 
 void EndPassOfTiles(ChangedTiles* tiles) {

@@ -40,8 +40,13 @@ int StretchesNearChanges(const ChangedTiles* tiles, int row, int width, Stretch*
 int WithoutSpanInners(const Stretch* in, int count, const FlatSpan* spans, int spanCount,
                       Stretch* out);
 
-// Notes that columns first..last of a row changed in this pass.
-void MarkChanged(ChangedTiles* tiles, int row, int first, int last);
+// Notes that columns first..last of a row changed in this pass; gives the bits of their tiles.
+std::uint64_t MarkChanged(ChangedTiles* tiles, int row, int first, int last);
+
+// Notes that the columns of these tiles (as MarkChanged gave them) changed in a row.
+inline void MarkChangedTiles(ChangedTiles* tiles, int row, std::uint64_t bits) {
+    tiles->thisPass[row / tiles->tileHeight] |= bits;
+}
 
 // After the last row: what this pass changed becomes what the last pass changed.
 void EndPassOfTiles(ChangedTiles* tiles);

@@ -3,10 +3,6 @@
 
 #include <algorithm>
 
-bool AreaHoldsRow(const FlatArea& area, int row) {
-    return area.top <= row && row <= area.bottom && area.left <= area.right;
-}
-
 RowRuns RunsOfUnchangedRow(const FlatAreas* flats, int row) {
     RowRuns runs;
     for (int k = 0; k < flats->count; ++k) {
@@ -45,16 +41,6 @@ int FlatSpansOfRow(const FlatAreas* flats, const RowRuns& above, int row, FlatSp
 
 GreyGap GapOf(const FlatArea& area) {
     return {area.left + (area.right - area.left) / 2, area.left, area.right, false};
-}
-
-void NoteOther(GreyGap* gap, int column) {
-    if (column < gap->middle) {
-        gap->lo = column + 1;
-    } else if (column == gap->middle) {
-        gap->middleOther = true;
-    } else if (column <= gap->hi) {
-        gap->hi = column - 1;
-    }
 }
 
 namespace {

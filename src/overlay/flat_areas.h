@@ -40,7 +40,9 @@ struct RowRuns {
     RowRun of[kMaxFlatAreas];
 };
 
-bool AreaHoldsRow(const FlatArea& area, int row);
+inline bool AreaHoldsRow(const FlatArea& area, int row) {
+    return area.top <= row && row <= area.bottom && area.left <= area.right;
+}
 
 // Rows 0 and height - 1 never change: they keep what their areas claim.
 RowRuns RunsOfUnchangedRow(const FlatAreas* flats, int row);
@@ -69,8 +71,17 @@ struct GreyGap {
 };
 
 GreyGap GapOf(const FlatArea& area);
+
 // Notes a computed column that does not hold the grey; columns come from the left.
-void NoteOther(GreyGap* gap, int column);
+inline void NoteOther(GreyGap* gap, int column) {
+    if (column < gap->middle) {
+        gap->lo = column + 1;
+    } else if (column == gap->middle) {
+        gap->middleOther = true;
+    } else if (column <= gap->hi) {
+        gap->hi = column - 1;
+    }
+}
 
 // Gathers, for one area, the runs of its rows after the pass into the largest rectangle they
 // cover: consecutive rows with runs, the columns all of them share.

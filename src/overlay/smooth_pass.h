@@ -10,6 +10,7 @@
 
 #include "overlay/changed_tiles.h"
 #include "overlay/flat_areas.h"
+#include "overlay/framed_overlay.h"
 #include "overlay/overlay_bitmap.h"
 
 // Every pixel inside the border takes the rounded mean of the red bytes of its 3 x 3 block, into
@@ -28,3 +29,8 @@ int SmoothPass(OverlayBitmap* bitmap, BYTE* previous, BYTE* current, BYTE* next,
 // pass left the bitmap as it was: every further pass would then change nothing either.
 int SmoothPassAroundFlats(OverlayBitmap* bitmap, BYTE* previous, BYTE* current, BYTE* next,
                           int width, int height, FlatAreas* flats, ChangedTiles* tiles);
+
+// The same pass over the run's framed overlay, whose size it carries. A pixel of the hollow that
+// would change marks the overlay spoiled; what the pass leaves is then of no use.
+int SmoothPassAroundFlats(FramedOverlay* overlay, BYTE* previous, BYTE* current, BYTE* next,
+                          FlatAreas* flats, ChangedTiles* tiles);

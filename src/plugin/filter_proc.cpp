@@ -31,17 +31,22 @@ extern "C" int WINAPI FilterProc(INT_PTR /*unused*/, const ImageSize* size, PutR
     if (buffer == nullptr) return 0;
     BYTE* source = buffer + 3 * size->width;
 
-    OverlayBitmap* overlay = BuildBevelOverlay(size->width, size->height);
+    FramedOverlay framed;
+    OverlayBitmap* overlay = BuildRunOverlay(size->width, size->height, &framed);
     if (overlay == nullptr) {
         FreeLockedBlock(buffer);
         return 0;
     }
 
+    BlendWeights weights = WeightsOfTone(g_settings.tone);
     for (int row = 0; row < size->height; ++row) {
         int last = size->width - 1;
         (*getRow)(row, 0, last, source, -1);
-        ReadDibSpan(overlay, row, 0, last, buffer);
-        BlendRow(buffer, source, size->width, g_settings.tone);
+        // The overlay's grey middle is not stored; the blend takes those pixels from the source.
+        int greyFirst = 0;
+        int greyLast = -1;
+        ReadRunRow(framed, overlay, row, buffer, &greyFirst, &greyLast);
+        BlendRowAround(buffer, source, size->width, weights, greyFirst, greyLast);
         (*putRow)(row, 0, last, buffer, -1);
     }
 

@@ -48,7 +48,7 @@ BYTE OverlayByte(Overlay kind, int x, std::mt19937& random) {
     return static_cast<BYTE>(random());
 }
 
-TEST(BlendExactness, EveryLengthOverlayAndTone) {
+void ExpectEveryLengthOverlayAndTone() {
     const int kWidths[] = {0, 1, 2, 31, 32, 33, 64, 65, 95, 96, 97, 255, 256, 300};
     const int kTones[] = {0,   1,    2,   50,   99,    100,     101,     127, -127,
                           128, -128, 129, 1000, -1000, INT_MAX, INT_MIN, -1};
@@ -85,6 +85,21 @@ TEST(BlendExactness, EveryLengthOverlayAndTone) {
             }
         }
     }
+}
+
+// Each build of the mixing loops on its own: the portable one, and the AVX2 one where the processor
+// has it; the one chosen by the processor is one of these.
+TEST(BlendExactness, EveryLengthOverlayAndTonePortable) {
+    g_blendPath = kBlendPortable;
+    ExpectEveryLengthOverlayAndTone();
+    g_blendPath = kBlendChosen;
+}
+
+TEST(BlendExactness, EveryLengthOverlayAndToneAvx2) {
+    if (!BlendAvx2Available()) GTEST_SKIP() << "this processor has no AVX2";
+    g_blendPath = kBlendAvx2;
+    ExpectEveryLengthOverlayAndTone();
+    g_blendPath = kBlendChosen;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // pixels after every pass, a true account of whether anything changed, and areas that still hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>

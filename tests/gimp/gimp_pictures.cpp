@@ -17,6 +17,7 @@
 // every run makes the same bytes.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

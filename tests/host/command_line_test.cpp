@@ -2,6 +2,7 @@
 // only print.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "host_process.h"

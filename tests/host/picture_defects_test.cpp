@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -42,8 +44,10 @@ Run Apply(const std::string& input, const std::string& output, const std::string
     return r;
 }
 
-// The bytes of a BMP from netpbm with its rows put top first and its height negated.
+// The bytes of a BMP from netpbm with its rows put top first and its height negated; nothing
+// when the file is not a whole bottom-up BMP.
 Bytes TopDown(const Bytes& bottomUp) {
+    if (bottomUp.size() < 54) return {};
     Bytes out = bottomUp;
     auto le32 = [&](size_t at) {
         return int32_t(uint32_t(out[at]) | uint32_t(out[at + 1]) << 8 |
@@ -51,6 +55,10 @@ Bytes TopDown(const Bytes& bottomUp) {
     };
     int32_t offset = le32(10), width = le32(18), height = le32(22), bits = out[28];
     size_t stride = (size_t(width) * bits + 31) / 32 * 4;
+    if (offset < 54 || width <= 0 || height <= 0 ||
+        bottomUp.size() < size_t(offset) + stride * size_t(height)) {
+        return {};
+    }
     for (int32_t y = 0; y < height; ++y) {
         std::copy_n(&bottomUp[offset + (height - 1 - y) * stride], stride,
                     &out[offset + y * stride]);
@@ -203,7 +211,12 @@ Bytes Cut(const std::string& path, size_t keep) {
     return bytes;
 }
 
-const std::string kGoImages = "/usr/share/go-1.19/src/image/testdata/";
+// The Go sources' image folder (Debian: golang-src), found when the build was configured; empty
+// when it was not found.
+const std::string kGoImageDir = BUTTON_GO_IMAGE_DIR;
+const std::string kGoMissing =
+    "the Go sources' test pictures were not found when the build was configured (Debian package "
+    "golang-src; or set BUTTON_GO_IMAGE_DIR to the folder holding src/image/testdata/)";
 
 const Defect kDefects[] = {
     {"SecondExifChunkIsDroppedWithANote",
@@ -329,7 +342,8 @@ const Defect kDefects[] = {
      }},
     {"ValidGifFromTheGoSourcesIsRead",
      [](const std::string& folder) {
-         ExpectSamePicture(folder, kGoImages + "triangle-001.gif", false);
+         ASSERT_FALSE(kGoImageDir.empty()) << kGoMissing;
+         ExpectSamePicture(folder, kGoImageDir + "testdata/triangle-001.gif", false);
      }},
     {"SixteenBitPpmKeepsItsSamples",
      [](const std::string& folder) {
@@ -358,7 +372,9 @@ const Defect kDefects[] = {
     {"TopDownBmpIsRead",
      [](const std::string& folder) {
          WritePicture(folder + "bottom-up.bmp", MakePicture(17, 9, 3), FileKind::kBmp);
-         WriteFileBytes(folder + "top-down.bmp", TopDown(ReadFileBytes(folder + "bottom-up.bmp")));
+         Bytes topDown = TopDown(ReadFileBytes(folder + "bottom-up.bmp"));
+         ASSERT_FALSE(topDown.empty()) << "netpbm wrote no whole BMP";
+         WriteFileBytes(folder + "top-down.bmp", topDown);
          ExpectSamePicture(folder, folder + "top-down.bmp", false, "png", folder + "bottom-up.bmp");
      }},
     {"Rle8BmpAsImageMagickWritesItIsRead",
@@ -366,7 +382,7 @@ const Defect kDefects[] = {
          WritePicture(folder + "in.ppm", MakeSmoothPicture(30, 20, 3), FileKind::kPpm);
          ASSERT_TRUE(
              Shell("convert '" + folder + "in.ppm' -colors 100 BMP3:'" + folder + "rle8.bmp'"));
-         ASSERT_EQ(ReadFileBytes(folder + "rle8.bmp")[30], 1) << "RLE8";
+         ASSERT_EQ(ReadFileBytes(folder + "rle8.bmp").at(30), 1) << "RLE8";
          ExpectSamePicture(folder, folder + "rle8.bmp", false);
      }},
     {"Rle4BmpIsRead",
@@ -378,7 +394,7 @@ const Defect kDefects[] = {
      [](const std::string& folder) {
          // Colours enough for netpbm to write 24 bits: 54 bytes of headers, rows of 120 bytes.
          WritePicture(folder + "whole.bmp", MakePicture(40, 30, 3), FileKind::kBmp);
-         ASSERT_EQ(ReadFileBytes(folder + "whole.bmp")[28], 24);
+         ASSERT_EQ(ReadFileBytes(folder + "whole.bmp").at(28), 24);
          WriteFileBytes(folder + "cut.bmp", Cut(folder + "whole.bmp", 54 + 120 * 3 + 60));
          ExpectRefused(folder, folder + "cut.bmp", "damaged BMP: ends early after row 3 of 30");
      }},
@@ -405,6 +421,7 @@ const Defect kDefects[] = {
      [](const std::string& folder) {
          WritePicture(folder + "whole.png", MakePicture(40, 30, 3), FileKind::kPng);
          Bytes bytes = ReadFileBytes(folder + "whole.png");
+         ASSERT_GT(bytes.size(), 60u);
          bytes[bytes.size() - 20] ^= 0x55;  // inside the last data chunk
          WriteFileBytes(folder + "bad.png", bytes);
          ExpectRefused(folder, folder + "bad.png", "damaged PNG: ");
@@ -445,7 +462,8 @@ INSTANTIATE_TEST_SUITE_P(Host, PictureDefectTest, testing::ValuesIn(kDefects),
 // must equal libpng's own decode of it (inverted by the fake module), in its own channels and
 // depth where they are 8 or 16 bits. gAMA-only files count too: the host does not apply gamma.
 TEST(PngSuiteTest, EveryPictureEqualsLibpngsDecode) {
-    const std::string suite = "/usr/share/go-1.19/src/image/png/testdata/pngsuite/";
+    ASSERT_FALSE(kGoImageDir.empty()) << kGoMissing;
+    const std::string suite = kGoImageDir + "png/testdata/pngsuite/";
     int checked = 0;
     for (const char* name :
          {"basn0g01",      "basn0g02",  "basn0g04",  "basn0g08", "basn0g16",     "basn2c08",

@@ -1,14 +1,17 @@
 // picture_files.cpp: fixtures and decoding for the host suite.
 #include "picture_files.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 #include <tiffio.h>
 #include <webp/decode.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "support/test_files.h"
 
@@ -59,7 +62,82 @@ const char* KindExtension(FileKind kind) {
     return kExtensions[static_cast<int>(kind)];
 }
 
+namespace {
+
+// The programs a shell command starts: the first word of each of its pipeline's commands, where
+// that word is a plain name (a quoted word is a path the test built). Quotes are followed, so a
+// script given to `bash -c '...'` counts as one word.
+std::vector<std::string> ProgramsOf(const std::string& command) {
+    std::vector<std::string> programs;
+    char quote = 0;
+    bool atStart = true;
+    for (size_t i = 0; i < command.size(); ++i) {
+        char c = command[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        bool redirect = c == '&' && i > 0 && (command[i - 1] == '>' || command[i - 1] == '<');
+        if ((c == '|' || c == ';' || c == '&') && !redirect) {  // "2>&1" runs nothing
+            atStart = true;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            atStart = false;
+        } else if (c == '<' || c == '>') {
+            atStart = false;
+        } else if (atStart && c != ' ') {
+            size_t end = command.find_first_of(" <>|;&", i);
+            std::string word = command.substr(i, end == std::string::npos ? end : end - i);
+            bool plain = std::all_of(word.begin(), word.end(), [](char w) {
+                return std::isalnum(static_cast<unsigned char>(w)) || w == '-' || w == '_' ||
+                       w == '.' || w == '+';
+            });
+            if (plain) programs.push_back(word);
+            atStart = false;
+            i += word.size() - 1;
+        }
+    }
+    return programs;
+}
+
+// The Debian package that gives an outside program the suite runs, for the message that says it
+// is missing.
+std::string PackageOf(const std::string& program) {
+    if (program == "convert") return "imagemagick";
+    if (program == "exiftool") return "libimage-exiftool-perl";
+    if (program == "heif-enc" || program == "heif-convert") return "libheif-examples";
+    if (program == "avifenc") return "libavif-bin";
+    if (program == "cjxl" || program == "djxl") return "libjxl-tools";
+    for (const char* prefix :
+         {"pam", "pnm", "ppm", "pgm", "pbm", "png", "jpeg", "gif", "bmp", "tga", "tif"}) {
+        if (program.compare(0, std::strlen(prefix), prefix) == 0) return "netpbm";
+    }
+    return "";
+}
+
+// True when the shell finds the program; each program is looked up once.
+bool Installed(const std::string& program) {
+    static std::map<std::string, bool> known;
+    auto found = known.find(program);
+    if (found != known.end()) return found->second;
+    bool there = std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+    known[program] = there;
+    return there;
+}
+
+}  // namespace
+
 bool Shell(const std::string& command) {
+    // A missing tool fails the case that needs it, by name, before a redirect can leave an empty
+    // file that the case would take for the tool's output.
+    for (const std::string& program : ProgramsOf(command)) {
+        if (Installed(program)) continue;
+        std::string package = PackageOf(program);
+        ADD_FAILURE() << "the outside tool `" << program << "` is not installed"
+                      << (package.empty() ? "" : " (Debian package " + package + ")")
+                      << "; not run: " << command;
+        return false;
+    }
     return std::system(command.c_str()) == 0;
 }
 
@@ -331,7 +409,11 @@ void WritePicture(const std::string& path, const Picture& picture, FileKind kind
             command = "cp " + in + " " + Quoted(path);
             break;
     }
-    Shell(command + " 2>/dev/null");
+    if (!Shell(command + " 2>/dev/null")) {
+        // What a failed converter leaves is no picture: the case must not read it as one.
+        std::remove(path.c_str());
+        ADD_FAILURE() << "could not write the fixture " << path << ": " << command;
+    }
     std::remove(pam.c_str());
 }
 

@@ -3,7 +3,9 @@
 // turns the picture upright before the bevel, unless --keep-orientation. Checked with exiftool,
 // which reads every format's metadata, on inputs it tagged.
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,35 @@ std::string Tag(const std::string& path, const std::string& tag) {
     return text;
 }
 
+// Writes a colour PNG tagged with gAMA 1/2.2 and the sRGB primaries in cHRM, the chunks a
+// converter may write for an sRGB picture (ImageMagick 6 does, 7 does not): written here through
+// libpng so that the case has them whichever converter is installed. False when it fails.
+bool WritePngWithColourChunks(const std::string& path, const Picture& picture) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < picture.height; ++y) {
+        rows.push_back(const_cast<png_bytep>(&picture.pixels[size_t(y) * picture.width * 3]));
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_gAMA_fixed(png, info, 45455);
+    png_set_cHRM_fixed(png, info, 31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
 HostResult Apply(const std::vector<std::string>& args, const std::string& folder,
                  const std::string& module) {
     HostRun run;
@@ -46,6 +77,8 @@ HostResult Apply(const std::vector<std::string>& args, const std::string& folder
 // a comment and 300 dpi.
 std::string TaggedJpeg(const std::string& folder) {
     std::string path = folder + "photo.jpg";
+    EXPECT_TRUE(FileExists(kProfile))
+        << "the Adobe RGB profile " << kProfile << " is missing (Debian package libgs-common)";
     WritePicture(path, MakeSmoothPicture(40, 24, 3), FileKind::kJpeg);
     EXPECT_TRUE(
         Shell("exiftool -q -overwrite_original -Make=Tester -Model='Model 7' "
@@ -132,10 +165,9 @@ TEST(MetadataTest, IptcAndTheCommentComeBackThroughOtherFormats) {
 TEST(MetadataTest, PngColourChunksGoToPng) {
     TempFolder temp;
     std::string input = temp.path() + "in.png";
-    WritePicture(temp.path() + "in.ppm", MakePicture(8, 8, 3), FileKind::kPpm);
-    // ImageMagick writes gAMA and cHRM for an sRGB picture.
-    ASSERT_TRUE(Shell("convert " + Quoted(temp.path() + "in.ppm") + " " + Quoted(input)));
+    ASSERT_TRUE(WritePngWithColourChunks(input, MakePicture(8, 8, 3)));
     ASSERT_EQ(Tag(input, "Gamma"), "2.2");
+    ASSERT_EQ(Tag(input, "WhitePointX"), "0.3127");
     std::string output = temp.path() + "out.png";
     Apply({input, "-o", output}, temp.path(), "fake_filter.so");
     for (const char* tag : {"Gamma", "WhitePointX", "RedX", "BlueY"}) {

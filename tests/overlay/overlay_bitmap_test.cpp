@@ -1,6 +1,7 @@
 // The overlay bitmap: its layout in the block, and the clipping of spans and pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 

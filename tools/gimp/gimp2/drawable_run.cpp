@@ -5,6 +5,7 @@
 // filter leaves as they were take their original bytes again (hostkit/deep_pixels.h), so a deeper
 // image loses nothing where the bevel does not reach. GIMP's merge of the shadow buffer is one undo
 // step and keeps what the selection leaves out, feathered edges included.
+#include <algorithm>
 #include <vector>
 
 #include "gimp_plugin.h"

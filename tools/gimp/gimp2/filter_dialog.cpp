@@ -10,6 +10,7 @@
 #include <libgimp/gimpui.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "gimp_plugin.h"
 #include "hostkit/settings_store.h"

@@ -1,7 +1,8 @@
 // photo_formats_test.cpp: the pictures phones and new cameras write, HEIC and AVIF (read through
 // libheif) and JPEG XL (read and written through libjxl), on files made by the libraries' own
-// tools (heif-enc, avifenc, cjxl) and decoded back by them (heif-convert, djxl) as oracles.
-// Built where the host is: a build without the libraries has none of these formats.
+// tools (heif-enc, avifenc, cjxl) and decoded back by them (heif-convert, djxl) as oracles; and
+// CMYK through its profile with Little CMS, against Little CMS's own jpgicc and tificc. Built
+// where the host is: a build without the libraries has none of these.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -263,5 +264,71 @@ TEST(JxlTest, MetadataAndOrientationComeThrough) {
 }
 
 #endif  // BUTTON_HAVE_JXL
+
+// A CMYK picture as ImageMagick separates it through Ghostscript's CMYK profile, which it embeds.
+std::string CmykPicture(const std::string& folder, const std::string& name,
+                        const std::string& options) {
+    std::string path = folder + name;
+    WritePicture(folder + "rgb.png", MakeSmoothPicture(40, 24, 3), FileKind::kPng);
+    EXPECT_TRUE(Shell("convert " + Quoted(folder + "rgb.png") +
+                      " -profile /usr/share/color/icc/ghostscript/srgb.icc -profile "
+                      "/usr/share/color/icc/ghostscript/default_cmyk.icc " +
+                      options + " " + Quoted(path)));
+    return path;
+}
+
+// Whatever the build, a CMYK picture comes out as RGB without its CMYK profile, which would not
+// describe the written pixels.
+TEST(CmykTest, TheCmykProfileIsNotWrittenWithRgbPixels) {
+    TempFolder temp;
+    std::string jpeg = CmykPicture(temp.path(), "cmyk.jpg", "-quality 95");
+    ASSERT_FALSE(Profile(jpeg).empty());
+    for (const char* extension : {"png", "jpg", "tif", "webp"}) {
+        SCOPED_TRACE(extension);
+        std::string out = temp.path() + "out." + extension;
+        Apply({jpeg, "-o", out, "-q"}, temp.path(), "fake_filter.so");
+        EXPECT_TRUE(Profile(out).empty());
+    }
+}
+
+#if BUTTON_HAVE_LCMS
+
+// Through the profile, as Little CMS's own tools apply it (perceptual, its finer tables): a CMYK
+// JPEG (Adobe's inverted inks) and 8 and 16-bit CMYK TIFFs.
+TEST(CmykTest, CmykGoesThroughItsProfileToSrgb) {
+    TempFolder temp;
+    WriteToneZero(temp.path());
+    struct Made {
+        const char* name;
+        const char* options;
+        std::string oracle;  // the command that converts FILE into ORACLE
+    };
+    for (const Made& made :
+         {Made{"cmyk.jpg", "-quality 95", "jpgicc -t0 -c2 -q100 FILE ORACLE.jpg"},
+          Made{"cmyk8.tif", "-depth 8", "tificc -t0 -c2 -w8 FILE ORACLE.tif"},
+          Made{"cmyk16.tif", "-depth 16", "tificc -t0 -c2 -w16 FILE ORACLE.tif"}}) {
+        SCOPED_TRACE(made.name);
+        std::string file = CmykPicture(temp.path(), made.name, made.options);
+        std::string oracle = temp.path() + made.name + ".oracle";
+        std::string command = made.oracle;
+        command.replace(command.find("FILE"), 4, Quoted(file));
+        command.replace(command.find("ORACLE"), 6, oracle);
+        ASSERT_TRUE(Shell(command + " >/dev/null 2>&1"));
+        std::string out = temp.path() + made.name + ".png";
+        Apply({file, "-o", out, "-q"}, temp.path(), "button.so");
+        Picture written, expected;
+        ASSERT_TRUE(ReadPicture(out, &written));
+        ASSERT_TRUE(ReadPicture(
+            oracle + (std::string(made.name).find("jpg") != std::string::npos ? ".jpg" : ".tif"),
+            &expected));
+        // jpgicc writes a JPEG again, at quality 100: a step for its coding.
+        EXPECT_LE(LargestDifference(written, expected), 1);
+        if (std::string(made.name) == "cmyk16.tif") {
+            EXPECT_EQ(written.wide, expected.wide) << "16 bits a channel through the profile";
+        }
+    }
+}
+
+#endif  // BUTTON_HAVE_LCMS
 
 }  // namespace

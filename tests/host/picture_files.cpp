@@ -108,6 +108,7 @@ std::string PackageOf(const std::string& program) {
     if (program == "heif-enc" || program == "heif-convert") return "libheif-examples";
     if (program == "avifenc") return "libavif-bin";
     if (program == "cjxl" || program == "djxl") return "libjxl-tools";
+    if (program == "jpgicc" || program == "tificc") return "liblcms2-utils";
     for (const char* prefix :
          {"pam", "pnm", "ppm", "pgm", "pbm", "png", "jpeg", "gif", "bmp", "tga", "tif"}) {
         if (program.compare(0, std::strlen(prefix), prefix) == 0) return "netpbm";

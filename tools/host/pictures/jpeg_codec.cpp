@@ -1,4 +1,5 @@
-// jpeg_codec.cpp: JPEG through libjpeg-turbo: grey, colour and CMYK in; grey or colour out, with
+// jpeg_codec.cpp: JPEG through libjpeg-turbo: grey, colour and CMYK (or YCCK, turned into sRGB by
+// colour_transform.h's rule) in; grey or colour out, with
 // the ICC profile, EXIF, XMP, IPTC, comments and resolution both ways.
 //
 // IPTC lives in APP13 as one resource of a Photoshop block; only that resource is carried (the
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <vector>
 
+#include "colour_transform.h"
 #include "picture_codec.h"
 
 // Defined at the end of the file; its faults name it before.
@@ -122,6 +124,7 @@ struct DecodeRun {
     bool started;
     bool sizeRefused;
     bool adobeInverted;
+    CmykTransform* cmyk;  // CMYK (and YCCK) to sRGB through the file's profile, where it has one
 };
 
 bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeRun* run,
@@ -142,6 +145,9 @@ bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeR
     } else if (cmyk) {
         cinfo->out_color_space = JCS_CMYK;
         run->adobeInverted = cinfo->saw_Adobe_marker;
+        // Turned into sRGB (see colour_transform.h), the CMYK profile no longer fits the pixels.
+        run->cmyk = MakeCmykToSrgb(image->metadata.icc, run->adobeInverted);
+        image->metadata.icc.clear();
     } else {
         cinfo->out_color_space = JCS_RGB;
     }
@@ -159,7 +165,9 @@ bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeR
         unsigned char* out = &image->pixels[cinfo->output_scanline * rowBytes];
         JSAMPROW row = cmyk ? cmykRow->data() : out;
         jpeg_read_scanlines(cinfo, &row, 1);
-        if (cmyk) {
+        if (cmyk && run->cmyk != nullptr) {
+            CmykToSrgb(run->cmyk, cmykRow->data(), out, image->width);
+        } else if (cmyk) {
             // Adobe's CMYK JPEGs store the inks inverted: 255 is no ink.
             const unsigned char* in = cmykRow->data();
             for (int x = 0; x < image->width; ++x, in += 4, out += 3) {
@@ -219,10 +227,11 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, Image* image, std::
     errors.manager.emit_message = Message;
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data + start, static_cast<unsigned long>(size - start));
-    DecodeRun run = {0, false, false, false};
+    DecodeRun run = {0, false, false, false, nullptr};
     std::vector<unsigned char> cmykRow;
     bool done = RunDecode(&cinfo, &errors, image, &run, fault, &cmykRow);
     jpeg_destroy_decompress(&cinfo);
+    FreeCmykTransform(run.cmyk);
     if (done || run.sizeRefused) return done;
     std::string message = errors.message;
     if (errors.code == JWRN_JPEG_EOF && run.started) {

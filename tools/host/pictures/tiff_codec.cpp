@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "colour_transform.h"
 #include "picture_codec.h"
 #include "picture_depth.h"
 
@@ -266,6 +267,52 @@ bool ReadRows(TIFF* tif, const Layout& l, Image* image, Faults* faults, std::str
     return true;
 }
 
+// 8 or 16-bit CMYK strips with a CMYK profile, through it into sRGB at their depth
+// (colour_transform.h); false with fault empty when no transform can be made of the file's
+// profile, for the RGBA reader to take.
+bool ReadCmykRows(TIFF* tif, const Layout& l, Image* image, Faults* faults, std::string* fault) {
+    std::uint32_t count = 0;
+    void* data = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_ICCPROFILE, &count, &data) || count == 0) return false;
+    std::vector<unsigned char> icc(static_cast<unsigned char*>(data),
+                                   static_cast<unsigned char*>(data) + count);
+    bool wide = l.bits == 16;
+    CmykTransform* transform = MakeCmykToSrgb(icc, false, wide);
+    if (transform == nullptr) return false;
+    bool done = StartPicture(image, int(l.width), int(l.height), 3, wide, fault);
+    tmsize_t lineSize = TIFFScanlineSize(tif);
+    if (done && lineSize < tmsize_t(std::size_t(l.width) * 4 * (wide ? 2 : 1))) {
+        *fault = Damaged(kTiffFormat, "a row size that does not fit");
+        done = false;
+    }
+    std::vector<unsigned char> line(done ? static_cast<std::size_t>(lineSize) : 0);
+    for (std::uint32_t y = 0; done && y < l.height; ++y) {
+        if (TIFFReadScanline(tif, line.data(), y, 0) < 0 || faults->any) {
+            *fault = Damaged(kTiffFormat, RowFault(y, l.height, *faults));
+            done = false;
+            break;
+        }
+        std::size_t at = std::size_t(y) * l.width * 3;
+        if (wide) {
+            CmykToSrgb(transform, line.data(), &image->wide[at], int(l.width));
+            for (std::size_t i = at; i < at + std::size_t(l.width) * 3; ++i)
+                image->pixels[i] = To8(image->wide[i]);
+        } else {
+            CmykToSrgb(transform, line.data(), &image->pixels[at], int(l.width));
+        }
+    }
+    FreeCmykTransform(transform);
+    return done;
+}
+
+bool IsPlainCmyk(TIFF* tif, const Layout& l) {
+    std::uint16_t inks = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inks);
+    return l.photometric == PHOTOMETRIC_SEPARATED && inks == INKSET_CMYK && l.samples == 4 &&
+           (l.bits == 8 || l.bits == 16) && l.planar == PLANARCONFIG_CONTIG &&
+           l.format == SAMPLEFORMAT_UINT && !TIFFIsTiled(tif);
+}
+
 // Everything else, through libtiff's RGBA reader, in the stored order (asking for the file's own
 // orientation turns nothing). Grey without alpha stays one channel.
 bool ReadRgba(TIFF* tif, const Layout& l, Image* image, Faults* faults, std::string* fault) {
@@ -352,10 +399,15 @@ bool DecodeTiff(const unsigned char* data, std::size_t size, Image* image, std::
         *fault = Damaged(kTiffFormat, faults.any ? faults.first : "no picture size");
     } else if (ReadsDirectly(tif, layout)) {
         done = ReadRows(tif, layout, image, &faults, fault);
+    } else if (IsPlainCmyk(tif, layout) &&
+               (ReadCmykRows(tif, layout, image, &faults, fault) || !fault->empty())) {
+        done = fault->empty();
     } else {
         done = ReadRgba(tif, layout, image, &faults, fault);
     }
     if (done) TakeMetadata(tif, &image->metadata);
+    // CMYK comes out as sRGB, which its profile does not describe.
+    if (done && layout.photometric == PHOTOMETRIC_SEPARATED) image->metadata.icc.clear();
     if (done && faults.any) {
         *fault = Damaged(kTiffFormat, faults.first);
         done = false;

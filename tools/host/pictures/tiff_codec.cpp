@@ -268,17 +268,19 @@ bool ReadRows(TIFF* tif, const Layout& l, Image* image, Faults* faults, std::str
 }
 
 // 8 or 16-bit CMYK strips with a CMYK profile, through it into sRGB at their depth
-// (colour_transform.h); false with fault empty when no transform can be made of the file's
-// profile, for the RGBA reader to take.
+// (colour_transform.h); 16-bit ones without, which libtiff's RGBA reader does not take, by the
+// plain formula. false with fault empty when an 8-bit file's profile gives no transform, for the
+// RGBA reader to take by the same formula.
 bool ReadCmykRows(TIFF* tif, const Layout& l, Image* image, Faults* faults, std::string* fault) {
     std::uint32_t count = 0;
     void* data = nullptr;
-    if (!TIFFGetField(tif, TIFFTAG_ICCPROFILE, &count, &data) || count == 0) return false;
-    std::vector<unsigned char> icc(static_cast<unsigned char*>(data),
-                                   static_cast<unsigned char*>(data) + count);
+    std::vector<unsigned char> icc;
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &count, &data) && count > 0) {
+        icc.assign(static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + count);
+    }
     bool wide = l.bits == 16;
     CmykTransform* transform = MakeCmykToSrgb(icc, false, wide);
-    if (transform == nullptr) return false;
+    if (transform == nullptr && !wide) return false;
     bool done = StartPicture(image, int(l.width), int(l.height), 3, wide, fault);
     tmsize_t lineSize = TIFFScanlineSize(tif);
     if (done && lineSize < tmsize_t(std::size_t(l.width) * 4 * (wide ? 2 : 1))) {
@@ -293,7 +295,17 @@ bool ReadCmykRows(TIFF* tif, const Layout& l, Image* image, Faults* faults, std:
             break;
         }
         std::size_t at = std::size_t(y) * l.width * 3;
-        if (wide) {
+        if (wide && transform == nullptr) {
+            const std::uint16_t* in = reinterpret_cast<const std::uint16_t*>(line.data());
+            for (std::uint32_t x = 0; x < l.width; ++x, in += 4) {
+                for (int c = 0; c < 3; ++c) {
+                    std::uint32_t v = (65535u - in[c]) * std::uint32_t(65535u - in[3]);
+                    image->wide[at + 3 * x + c] = static_cast<std::uint16_t>((v + 32767u) / 65535u);
+                }
+            }
+            for (std::size_t i = at; i < at + std::size_t(l.width) * 3; ++i)
+                image->pixels[i] = To8(image->wide[i]);
+        } else if (wide) {
             CmykToSrgb(transform, line.data(), &image->wide[at], int(l.width));
             for (std::size_t i = at; i < at + std::size_t(l.width) * 3; ++i)
                 image->pixels[i] = To8(image->wide[i]);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "hostkit/settings_store.h"
 #include "platform/linux/seams.h"
 #include "settings/settings.h"
 #include "support/fuzz_check.h"
@@ -41,10 +42,6 @@ std::int64_t BytesNeeded(std::int64_t width, std::int64_t height) {
     return 6 * width + 100 + 9 * width + 100 + 40 + height * Stride(width);
 }
 
-void WriteSettings(const std::string& path, const FilterSettings& settings) {
-    WriteWholeFile(path, reinterpret_cast<const std::uint8_t*>(&settings), sizeof settings);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -70,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string& folder = ScratchFolder();
-    WriteSettings(folder + kSettingsFileName, settings);
+    std::string error;
+    FUZZ_CHECK(WriteSettingsFile(folder, settings, &error), "%s", error.c_str());
     int liveBefore = PlatformLiveBlocks();
     int callsBefore = PlatformAllocationCalls();
     WatchedRun run = RunFilterOnImage(width, height, folder.c_str());

@@ -16,6 +16,10 @@ std::string FakeModule() {
     return BinFolder() + "fake_filter.so";
 }
 
+std::string RealModule() {
+    return BinFolder() + "button.so";
+}
+
 // Every name in a folder, sorted: shows leftover temporary files as well as outputs.
 std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;
@@ -215,6 +219,56 @@ TEST(GifWriterTest, AlphaBecomesTheTransparentIndex) {
         for (int c = 0; c < 3 && opaque; ++c)
             ASSERT_EQ(written.pixels[p * 4 + c], inverted.pixels[p * 4 + c]) << "pixel " << p;
     }
+}
+
+// An animation whose frames show through to the ones before (ImageMagick's, with a transparent
+// last frame drawn over the second), written where the output holds frames: every frame comes
+// back as it is seen, bevelled as a picture of its own would be, with its delay and the loop
+// count; an output of one picture takes the first with a note.
+TEST(FramesTest, EveryFrameOfAnAnimationIsBevelled) {
+    TempFolder temp;
+    std::string q = "'" + temp.path();
+    ASSERT_TRUE(
+        Shell("convert -delay 20 -size 40x30 gradient:red-blue gradient:green-yellow "
+              "\\( -size 40x30 xc:none -fill white -draw 'circle 20,15 20,5' \\) -loop 3 " +
+              q + "anim.gif'"));
+    for (const char* extension : {"gif", "webp", "tif"}) {
+        SCOPED_TRACE(extension);
+        std::string out = temp.path() + "out." + extension;
+        // WebP at 100 is lossless, so its frames can be matched exactly.
+        Applied applied = Apply({temp.path() + "anim.gif", "-o", out, "-q", "--quality", "100"},
+                                temp.path(), RealModule());
+        ASSERT_EQ(applied.result.exitCode, 0) << Describe(applied.run, applied.result);
+        ASSERT_TRUE(Shell("convert " + q + "anim.gif' -coalesce " + q + "in-%d.png' && convert " +
+                          q + "out." + extension + "' -coalesce " + q +
+                          "out-%d.png' && identify -format '%T ' " + q + "anim.gif' >" + q +
+                          "delays.in' && identify -format '%T ' " + q + "out." + extension + "' >" +
+                          q + "delays.out'"));
+        if (std::string(extension) != "tif") {
+            EXPECT_EQ(ReadFileBytes(temp.path() + "delays.out"),
+                      ReadFileBytes(temp.path() + "delays.in"));
+        }
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            std::string frame = temp.path() + "in-" + std::to_string(i) + ".png";
+            std::string alone = temp.path() + "alone-" + std::to_string(i) + "." + extension;
+            Applied single =
+                Apply({frame, "-o", alone, "-q", "--quality", "100"}, temp.path(), RealModule());
+            ASSERT_EQ(single.result.exitCode, 0) << Describe(single.run, single.result);
+            ASSERT_TRUE(Shell("convert " + q + "alone-" + std::to_string(i) + "." + extension +
+                              "' " + q + "alone-" + std::to_string(i) + ".png'"));
+            Picture written, expected;
+            ASSERT_TRUE(ReadPicture(temp.path() + "out-" + std::to_string(i) + ".png", &written));
+            ASSERT_TRUE(
+                ReadPicture(temp.path() + "alone-" + std::to_string(i) + ".png", &expected));
+            EXPECT_EQ(LargestDifference(written, expected), 0);
+        }
+        EXPECT_FALSE(FileExists(temp.path() + "out-3.png")) << "three frames, no more";
+        Shell("rm -f " + q + "out-'* " + q + "alone-'*");
+    }
+    Applied still = Apply({temp.path() + "anim.gif", "-o", temp.path() + "first.png"}, temp.path());
+    EXPECT_NE(still.result.err.find("only the first of its 3 frames is used"), std::string::npos)
+        << still.result.err;
 }
 
 TEST(ApplyTest, AlphaDroppedByTheFormatIsNotedUnlessQuiet) {

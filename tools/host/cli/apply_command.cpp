@@ -163,7 +163,8 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
     }
     std::string error;
     Image image;
-    if (!ReadImage(job.input, &image, &error)) {
+    // Every frame or page is read, and bevelled, where the output holds them all.
+    if (!ReadImage(job.input, &image, &error, FormatHoldsFrames(job.format))) {
         ReportError(error);
         return false;
     }
@@ -174,6 +175,8 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
     if (!line.keepOrientation) TurnUpright(&image);
     ShowStep(progress, ProgressStep::kFilter);
     bool done = FilterImage(module, folder, &image, progress, &error);
+    for (std::size_t i = 0; done && i < image.frames.size(); ++i)
+        done = FilterImage(module, folder, &image.frames[i], progress, &error);
     if (!done) {
         ReportError(StreamName(job.input) + ": " + error);
         FreeImage(&image);

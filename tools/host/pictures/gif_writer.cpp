@@ -1,4 +1,5 @@
-// gif_writer.cpp: GIF out through giflib: one frame of 8-bit indices with its comments.
+// gif_writer.cpp: GIF out through giflib: 8-bit indices with the comments, and an animation's
+// frames (or a document's pages) each with its own colour table and delay, after the loop count.
 //
 // A picture of 256 colours or fewer (255 with transparency) keeps every colour exactly, in the
 // order they first appear. One of more is brought to 256 by median cut: the colours, at 5 bits a
@@ -234,35 +235,80 @@ int Collect(GifFileType* gif, const GifByteType* bytes, int count) {
     return count;
 }
 
-// giflib's steps, stopping at the first that fails.
-bool WriteGif(GifFileType* gif, const Image& image, const Palette& palette) {
+ColorMapObject* MapOf(const Palette& palette) {
     int size = 2;  // a colour table holds a power of two colours, two at least
     while (size < int(palette.colours.size()))
         size *= 2;
     std::vector<GifColorType> colours(size, GifColorType{0, 0, 0});
     for (std::size_t i = 0; i < palette.colours.size(); ++i)
         colours[i] = {palette.colours[i].r, palette.colours[i].g, palette.colours[i].b};
-    ColorMapObject* map = GifMakeMapObject(size, colours.data());
+    return GifMakeMapObject(size, colours.data());
+}
+
+// One frame's control block (when it needs one), descriptor and rows; map is its own colour
+// table, or null for the screen's.
+bool PutFrame(GifFileType* gif, const Image& frame, const Palette& palette, bool animated,
+              bool clearAfter, ColorMapObject* map) {
+    if (palette.transparent >= 0 || animated) {
+        int delay = (frame.delayMs + 5) / 10;  // hundredths of a second
+        if (delay > 65535) delay = 65535;
+        // A frame is the whole picture, so one that shows through must not show the one before.
+        GifByteType control[4] = {
+            static_cast<GifByteType>((clearAfter ? 2 << 2
+                                      : animated ? 1 << 2
+                                                 : 0) |
+                                     (palette.transparent >= 0 ? 1 : 0)),
+            static_cast<GifByteType>(delay & 0xFF), static_cast<GifByteType>(delay >> 8),
+            static_cast<GifByteType>(palette.transparent >= 0 ? palette.transparent : 0)};
+        if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_OK) return false;
+    }
+    if (EGifPutImageDesc(gif, 0, 0, frame.width, frame.height, false, map) != GIF_OK) return false;
+    std::vector<GifPixelType> row(std::size_t(frame.width));
+    for (int y = 0; y < frame.height; ++y) {
+        std::memcpy(row.data(), &palette.indices[std::size_t(y) * frame.width], row.size());
+        if (EGifPutLine(gif, row.data(), frame.width) != GIF_OK) return false;
+    }
+    return true;
+}
+
+// giflib's steps, stopping at the first that fails. A single picture's colours are the screen's
+// table; an animation's frames each carry their own, after the loop count.
+bool WriteGif(GifFileType* gif, const Image& image, const Palette& palette) {
+    bool animated = !image.frames.empty();
+    int width = image.width, height = image.height;
+    bool showsThrough = palette.transparent >= 0;
+    std::vector<Palette> palettes;
+    for (const Image& frame : image.frames) {
+        width = std::max(width, frame.width);
+        height = std::max(height, frame.height);
+        palettes.push_back(MakePalette(frame));
+        showsThrough = showsThrough || palettes.back().transparent >= 0;
+    }
+    ColorMapObject* map = MapOf(palette);
     if (map == nullptr) return false;
-    bool extensions = palette.transparent >= 0 || !image.metadata.texts.empty();
-    EGifSetGifVersion(gif, extensions);
-    bool done = EGifPutScreenDesc(gif, image.width, image.height, 8, 0, map) == GIF_OK;
-    GifFreeMapObject(map);
+    EGifSetGifVersion(gif, animated || palette.transparent >= 0 || !image.metadata.texts.empty());
+    bool done = EGifPutScreenDesc(gif, width, height, 8, 0, animated ? nullptr : map) == GIF_OK;
+    if (done && animated) {
+        GifByteType loops[3] = {1, static_cast<GifByteType>(image.loops & 0xFF),
+                                static_cast<GifByteType>((image.loops >> 8) & 0xFF)};
+        done = EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+               EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
+               EGifPutExtensionBlock(gif, 3, loops) == GIF_OK &&
+               EGifPutExtensionTrailer(gif) == GIF_OK;
+    }
     for (const PictureText& text : image.metadata.texts) {
         std::string comment = text.key == "Comment" ? text.value : text.key + ": " + text.value;
         // giflib writes a comment in blocks of 255 bytes; an empty one has none to write.
         if (done && !comment.empty()) done = EGifPutComment(gif, comment.c_str()) == GIF_OK;
     }
-    if (done && palette.transparent >= 0) {
-        GifByteType control[4] = {1, 0, 0, static_cast<GifByteType>(palette.transparent)};
-        done = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
-    }
     if (done)
-        done = EGifPutImageDesc(gif, 0, 0, image.width, image.height, false, nullptr) == GIF_OK;
-    std::vector<GifPixelType> row(std::size_t(image.width));
-    for (int y = 0; y < image.height && done; ++y) {
-        std::memcpy(row.data(), &palette.indices[std::size_t(y) * image.width], row.size());
-        done = EGifPutLine(gif, row.data(), image.width) == GIF_OK;
+        done = PutFrame(gif, image, palette, animated, showsThrough, animated ? map : nullptr);
+    GifFreeMapObject(map);
+    for (std::size_t i = 0; done && i < image.frames.size(); ++i) {
+        ColorMapObject* own = MapOf(palettes[i]);
+        done =
+            own != nullptr && PutFrame(gif, image.frames[i], palettes[i], true, showsThrough, own);
+        GifFreeMapObject(own);
     }
     return done;
 }
@@ -271,7 +317,10 @@ bool WriteGif(GifFileType* gif, const Image& image, const Palette& palette) {
 
 bool EncodeGif(const Image& image, const WriteOptions& /*options*/, FILE* file,
                std::string* error) {
-    if (image.width > 65535 || image.height > 65535) {
+    bool fits = image.width <= 65535 && image.height <= 65535;
+    for (const Image& frame : image.frames)
+        fits = fits && frame.width <= 65535 && frame.height <= 65535;
+    if (!fits) {
         *error = "a GIF holds at most 65535 x 65535 pixels";
         return false;
     }

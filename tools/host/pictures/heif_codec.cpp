@@ -252,7 +252,7 @@ const PictureFormat kHeifFormat = {
     NoSize,
     DecodeHeif,
     nullptr,
-    /* grey, alpha, wide, icc, exif, xmp */ {false, true, true, true, true, true},
+    /* grey, alpha, wide, icc, exif, xmp, frames */ {false, true, true, true, true, true, false},
 };
 
 const PictureFormat kAvifFormat = {
@@ -264,7 +264,7 @@ const PictureFormat kAvifFormat = {
     NoSize,
     DecodeAvif,
     nullptr,
-    /* grey, alpha, wide, icc, exif, xmp */ {false, true, true, true, true, true},
+    /* grey, alpha, wide, icc, exif, xmp, frames */ {false, true, true, true, true, true, false},
 };
 
 #endif  // BUTTON_HAVE_HEIF

@@ -73,8 +73,9 @@ bool ReadStream(FILE* file, Samples<unsigned char>* bytes) {
 
 }  // namespace
 
-bool ReadImage(const std::string& path, Image* image, std::string* error) {
+bool ReadImage(const std::string& path, Image* image, std::string* error, bool frames) {
     *image = Image();
+    image->framesWanted = frames;
     bool fromInput = IsStandardStream(path);
     std::string name = StreamName(path);
     FILE* file = fromInput ? BinaryStandardInput() : std::fopen(path.c_str(), "rb");

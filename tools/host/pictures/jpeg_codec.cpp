@@ -374,5 +374,5 @@ const PictureFormat kJpegFormat = {
     JpegSize,
     DecodeJpeg,
     EncodeJpeg,
-    /* grey, alpha, wide, icc, exif, xmp */ {true, false, false, true, true, true},
+    /* grey, alpha, wide, icc, exif, xmp, frames */ {true, false, false, true, true, true, false},
 };

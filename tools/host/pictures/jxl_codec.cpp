@@ -346,7 +346,7 @@ const PictureFormat kJxlFormat = {
     NoSize,
     DecodeJxl,
     EncodeJxl,
-    /* grey, alpha, wide, icc, exif, xmp */ {true, true, true, true, true, true},
+    /* grey, alpha, wide, icc, exif, xmp, frames */ {true, true, true, true, true, true, false},
 };
 
 #endif  // BUTTON_HAVE_JXL

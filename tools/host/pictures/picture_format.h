@@ -37,6 +37,10 @@ struct FormatHolds {
     bool icc;
     bool exif;
     bool xmp;
+    // More than one picture: an animation's frames (GIF, WebP) or a document's pages (TIFF). A
+    // reader of such a format gives them all when Image::framesWanted asks, and its writer writes
+    // them all.
+    bool frames;
 };
 
 struct PictureFormat {

@@ -482,5 +482,5 @@ const PictureFormat kPngFormat = {
     PngSize,
     DecodePng,
     EncodePng,
-    /* grey, alpha, wide, icc, exif, xmp */ {true, true, true, true, true, true},
+    /* grey, alpha, wide, icc, exif, xmp, frames */ {true, true, true, true, true, true, false},
 };

@@ -1,4 +1,5 @@
-// tiff_codec.cpp: TIFF through libtiff: the first page in; 8 or 16 bits out, compressed with LZW
+// tiff_codec.cpp: TIFF through libtiff: the first page in (every page where the output holds
+// them, each a picture of its own); 8 or 16 bits out, a page a picture, compressed with LZW
 // and the horizontal predictor, with the ICC profile, XMP, resolution, description and
 // orientation tags both ways.
 //
@@ -397,6 +398,31 @@ bool TiffSize(const unsigned char* data, std::size_t size, int* width, int* heig
     return true;
 }
 
+// The directory libtiff is at, as a picture of its own.
+bool DecodePage(TIFF* tif, Image* image, Faults* faults, std::string* fault) {
+    Layout layout;
+    bool done = false;
+    if (!ReadLayout(tif, &layout) || faults->any) {
+        *fault = Damaged(kTiffFormat, faults->any ? faults->first : "no picture size");
+    } else if (ReadsDirectly(tif, layout)) {
+        done = ReadRows(tif, layout, image, faults, fault);
+    } else if (IsPlainCmyk(tif, layout) &&
+               (ReadCmykRows(tif, layout, image, faults, fault) || !fault->empty())) {
+        done = fault->empty();
+    } else {
+        done = ReadRgba(tif, layout, image, faults, fault);
+    }
+    if (done) TakeMetadata(tif, &image->metadata);
+    // CMYK comes out as sRGB, which its profile does not describe.
+    if (done && layout.photometric == PHOTOMETRIC_SEPARATED) image->metadata.icc.clear();
+    if (done && faults->any) {
+        *fault = Damaged(kTiffFormat, faults->first);
+        done = false;
+    }
+    if (!done && IsUnsupported(*faults)) *fault = Unsupported(kTiffFormat, faults->first);
+    return done;
+}
+
 bool DecodeTiff(const unsigned char* data, std::size_t size, Image* image, std::string* fault) {
     Memory memory = {data, nullptr, size, 0};
     Faults faults = {};
@@ -405,27 +431,22 @@ bool DecodeTiff(const unsigned char* data, std::size_t size, Image* image, std::
         *fault = Damaged(kTiffFormat, faults.any ? faults.first : "no directory");
         return false;
     }
-    Layout layout;
-    bool done = false;
-    if (!ReadLayout(tif, &layout) || faults.any) {
-        *fault = Damaged(kTiffFormat, faults.any ? faults.first : "no picture size");
-    } else if (ReadsDirectly(tif, layout)) {
-        done = ReadRows(tif, layout, image, &faults, fault);
-    } else if (IsPlainCmyk(tif, layout) &&
-               (ReadCmykRows(tif, layout, image, &faults, fault) || !fault->empty())) {
-        done = fault->empty();
-    } else {
-        done = ReadRgba(tif, layout, image, &faults, fault);
-    }
-    if (done) TakeMetadata(tif, &image->metadata);
-    // CMYK comes out as sRGB, which its profile does not describe.
-    if (done && layout.photometric == PHOTOMETRIC_SEPARATED) image->metadata.icc.clear();
-    if (done && faults.any) {
-        *fault = Damaged(kTiffFormat, faults.first);
-        done = false;
-    }
-    if (!done && IsUnsupported(faults)) *fault = Unsupported(kTiffFormat, faults.first);
-    if (done) {
+    bool done = DecodePage(tif, image, &faults, fault);
+    if (done && image->framesWanted) {
+        // Every page, each as a picture of its own; a damaged one fails the file.
+        while (done && TIFFReadDirectory(tif)) {
+            Image page;
+            done = DecodePage(tif, &page, &faults, fault);
+            if (!done) break;
+            image->notes.insert(image->notes.end(), page.notes.begin(), page.notes.end());
+            page.notes.clear();
+            image->frames.push_back(std::move(page));
+        }
+        if (done && faults.any) {
+            *fault = Damaged(kTiffFormat, faults.first);
+            done = false;
+        }
+    } else if (done) {
         // Walking the directories may find fault with those after the first, which are not used.
         Faults kept = faults;
         int pages = TIFFNumberOfDirectories(tif);
@@ -436,16 +457,11 @@ bool DecodeTiff(const unsigned char* data, std::size_t size, Image* image, std::
     return done;
 }
 
-bool EncodeTiff(const Image& image, const WriteOptions& /*options*/, FILE* file,
-                std::string* error) {
-    std::vector<unsigned char> bytes;
-    Memory memory = {nullptr, &bytes, 0, 0};
-    Faults faults = {};
-    // Little-endian whatever the machine, so both builds write the same bytes.
-    TIFF* tif = Open(&memory, "wl", &faults);
-    if (tif == nullptr) {
-        *error = std::string("the TIFF encoder failed: ") + faults.first;
-        return false;
+// One picture as the directory being written, which it ends; a page of several says so.
+bool WritePage(TIFF* tif, const Image& image, int page, int pages) {
+    if (pages > 1) {
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(tif, TIFFTAG_PAGENUMBER, std::uint16_t(page), std::uint16_t(pages));
     }
     bool wide = !image.wide.empty();
     bool colour = image.channels >= 3;
@@ -502,7 +518,24 @@ bool EncodeTiff(const Image& image, const WriteOptions& /*options*/, FILE* file,
         }
         done = TIFFWriteScanline(tif, line, std::uint32_t(y), 0) >= 0;
     }
-    if (done) done = TIFFWriteDirectory(tif) != 0;
+    return done && TIFFWriteDirectory(tif) != 0;
+}
+
+bool EncodeTiff(const Image& image, const WriteOptions& /*options*/, FILE* file,
+                std::string* error) {
+    std::vector<unsigned char> bytes;
+    Memory memory = {nullptr, &bytes, 0, 0};
+    Faults faults = {};
+    // Little-endian whatever the machine, so both builds write the same bytes.
+    TIFF* tif = Open(&memory, "wl", &faults);
+    if (tif == nullptr) {
+        *error = std::string("the TIFF encoder failed: ") + faults.first;
+        return false;
+    }
+    int pages = int(image.frames.size()) + 1;
+    bool done = WritePage(tif, image, 0, pages);
+    for (int i = 1; done && i < pages; ++i)
+        done = WritePage(tif, image.frames[std::size_t(i) - 1], i, pages);
     TIFFClose(tif);
     if (!done || faults.any) {
         *error = std::string("the TIFF encoder failed: ") + faults.first;
@@ -529,5 +562,5 @@ const PictureFormat kTiffFormat = {
     TiffSize,
     DecodeTiff,
     EncodeTiff,
-    /* grey, alpha, wide, icc, exif, xmp */ {true, true, true, true, false, true},
+    /* grey, alpha, wide, icc, exif, xmp, frames */ {true, true, true, true, false, true, true},
 };

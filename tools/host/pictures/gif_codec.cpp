@@ -246,9 +246,8 @@ bool ReadFirstFrame(GifFileType* gif, const Extensions& extensions, Image* image
 
 // An animation's frames as they are seen: each drawn on the canvas the earlier ones left, after
 // the one before is disposed of as it asks (its place cleared, or what was there put back). The
-// first frame, already read into image, starts the canvas. Frames that would take more than
-// kFramesMost bytes all told are left out with a note. false when giflib fails.
-constexpr std::size_t kFramesMost = std::size_t(1) << 30;
+// first frame, already read into image, starts the canvas. Frames past kFramesMostBytes, and
+// those with no colour table, are left out with a note. false when giflib fails.
 
 bool ReadLaterFrames(GifFileType* gif, Extensions first, Image* image, int* rows) {
     std::size_t count = std::size_t(image->width) * image->height;
@@ -265,7 +264,7 @@ bool ReadLaterFrames(GifFileType* gif, Extensions first, Image* image, int* rows
     if (disposal == 3) saved.assign(canvas.size(), 0);  // before the first frame: transparent
     Extensions extensions;
     std::size_t bytes = canvas.size();
-    int dropped = 0;
+    int dropped = 0, uncoloured = 0;
     for (;;) {
         GifRecordType type;
         if (DGifGetRecordType(gif, &type) != GIF_OK) return false;
@@ -279,8 +278,9 @@ bool ReadLaterFrames(GifFileType* gif, Extensions first, Image* image, int* rows
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
         std::vector<int> screen;
         if (!ReadFrame(gif, image->width, image->height, &screen, rows)) return false;
-        if (map == nullptr || bytes + canvas.size() > kFramesMost) {
-            ++dropped;
+        if (map == nullptr) ++uncoloured;
+        if (map == nullptr || bytes + canvas.size() > kFramesMostBytes) {
+            dropped += map != nullptr;
             extensions = Extensions();
             continue;
         }
@@ -334,10 +334,10 @@ bool ReadLaterFrames(GifFileType* gif, Extensions first, Image* image, int* rows
             image->pixels[i * 4 + 3] = 255;
         }
     }
-    if (dropped > 0) {
-        image->notes.push_back(std::to_string(dropped) +
-                               " of its frames are left out (no colour table, or more than "
-                               "1 GiB of frames)");
+    if (dropped > 0) image->notes.push_back(LeftOutNote(dropped, "frames"));
+    if (uncoloured > 0) {
+        image->notes.push_back(std::to_string(uncoloured) +
+                               " of its frames have no colour table and are left out");
     }
     return true;
 }

@@ -93,11 +93,6 @@ bool ContainerTurns(const unsigned char* data, std::size_t size) {
     return false;
 }
 
-// The size is in the item properties, after the meta box; the decoder reads it.
-bool NoSize(const unsigned char*, std::size_t, int*, int*) {
-    return false;
-}
-
 std::string Fault(const PictureFormat& format, const heif_error& error) {
     std::string text = error.message != nullptr ? error.message : "its data does not decode";
     // No decoder for the file's codec, or a kind of file libheif does not handle: it may be
@@ -249,7 +244,7 @@ const PictureFormat kHeifFormat = {
     nullptr,
     0,
     SniffHeif,
-    NoSize,
+    nullptr,  // the size is in the item properties: the decoder reads it
     DecodeHeif,
     nullptr,
     /* grey, alpha, wide, icc, exif, xmp, frames */ {false, true, true, true, true, true, false},
@@ -261,7 +256,7 @@ const PictureFormat kAvifFormat = {
     nullptr,
     0,
     SniffAvif,
-    NoSize,
+    nullptr,
     DecodeAvif,
     nullptr,
     /* grey, alpha, wide, icc, exif, xmp, frames */ {false, true, true, true, true, true, false},

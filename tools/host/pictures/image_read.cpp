@@ -121,7 +121,8 @@ bool ReadImageSize(const std::string& path, int* width, int* height) {
     std::fclose(file);
     if (!read) return false;
     const PictureFormat* format = SniffFormat(bytes.data(), bytes.size());
-    return format != nullptr && format->size(bytes.data(), bytes.size(), width, height);
+    return format != nullptr && format->size != nullptr &&
+           format->size(bytes.data(), bytes.size(), width, height);
 }
 
 void FreeImage(Image* image) {

@@ -328,11 +328,6 @@ bool SniffJxl(const unsigned char* data, std::size_t size) {
            StartsWith(data, size, "\0\0\0\x0CJXL \x0D\x0A\x87\x0A", 12);
 }
 
-// The size lies in bit-packed header fields; the decoder reads it.
-bool NoSize(const unsigned char*, std::size_t, int*, int*) {
-    return false;
-}
-
 constexpr FormatExtension kExtensions[] = {{"jxl", 0, true}};
 
 }  // namespace
@@ -343,7 +338,7 @@ const PictureFormat kJxlFormat = {
     kExtensions,
     sizeof kExtensions / sizeof kExtensions[0],
     SniffJxl,
-    NoSize,
+    nullptr,  // the size lies in bit-packed header fields: the decoder reads it
     DecodeJxl,
     EncodeJxl,
     /* grey, alpha, wide, icc, exif, xmp, frames */ {true, true, true, true, true, true, false},

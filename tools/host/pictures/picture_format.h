@@ -50,7 +50,9 @@ struct PictureFormat {
     std::size_t extensionCount;
     // Whether the file's first bytes are this format's.
     bool (*sniff)(const unsigned char* data, std::size_t size);
-    // The stored size from the first bytes alone; false when they do not hold it.
+    // The stored size from the first bytes alone; false when they do not hold it. Null for a
+    // format whose size lies where only its decoder finds it (HEIF's item properties, JPEG XL's
+    // bit-packed header): the decoder's size check then refuses what the module cannot take.
     bool (*size)(const unsigned char* data, std::size_t size, int* width, int* height);
     // Fills image from the whole file, in the file's own channels and depth; false with a fault
     // that names the format and what is wrong ("damaged PNG: ends early after row 211 of 400").

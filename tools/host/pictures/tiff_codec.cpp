@@ -434,10 +434,17 @@ bool DecodeTiff(const unsigned char* data, std::size_t size, Image* image, std::
     bool done = DecodePage(tif, image, &faults, fault);
     if (done && image->framesWanted) {
         // Every page, each as a picture of its own; a damaged one fails the file.
+        std::size_t bytes = image->pixels.size() + image->wide.size() * 2;
+        int dropped = 0;
         while (done && TIFFReadDirectory(tif)) {
             Image page;
             done = DecodePage(tif, &page, &faults, fault);
             if (!done) break;
+            bytes += page.pixels.size() + page.wide.size() * 2;
+            if (bytes > kFramesMostBytes) {
+                ++dropped;
+                continue;
+            }
             image->notes.insert(image->notes.end(), page.notes.begin(), page.notes.end());
             page.notes.clear();
             image->frames.push_back(std::move(page));
@@ -446,6 +453,7 @@ bool DecodeTiff(const unsigned char* data, std::size_t size, Image* image, std::
             *fault = Damaged(kTiffFormat, faults.first);
             done = false;
         }
+        if (done && dropped > 0) image->notes.push_back(LeftOutNote(dropped, "pages"));
     } else if (done) {
         // Walking the directories may find fault with those after the first, which are not used.
         Faults kept = faults;

@@ -163,7 +163,8 @@ bool ReadAnimation(const unsigned char* data, std::size_t size, WebPDemuxer* dem
     int width = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH));
     int height = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT));
     std::vector<Image> frames;
-    int before = 0;
+    int before = 0, dropped = 0;
+    std::size_t bytes = 0;
     bool opaque = true, ok = true;
     while (ok && WebPAnimDecoderHasMoreFrames(decoder)) {
         uint8_t* canvas = nullptr;
@@ -172,6 +173,11 @@ bool ReadAnimation(const unsigned char* data, std::size_t size, WebPDemuxer* dem
             *fault = Damaged(kWebpFormat, "a frame of its animation does not decode");
             ok = false;
             break;
+        }
+        bytes += std::size_t(width) * height * 4;
+        if (bytes > kFramesMostBytes) {
+            ++dropped;
+            continue;
         }
         Image frame;
         ok = StartPicture(&frame, width, height, 4, false, fault);
@@ -201,6 +207,7 @@ bool ReadAnimation(const unsigned char* data, std::size_t size, WebPDemuxer* dem
     *image = std::move(frames[0]);
     image->metadata = meta;
     image->notes = notes;
+    if (dropped > 0) image->notes.push_back(LeftOutNote(dropped, "frames"));
     image->framesWanted = true;
     image->loops = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_LOOP_COUNT));
     for (std::size_t i = 1; i < frames.size(); ++i)

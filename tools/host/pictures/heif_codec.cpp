@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "exif_orientation.h"
+#include "hostkit/module_run.h"
 #include "picture_codec.h"
 
 // Defined at the end of the file; their faults name them before.
@@ -200,7 +201,12 @@ bool Decode(const PictureFormat& format, const unsigned char* data, std::size_t 
     if (error.code == heif_error_Ok)
         error = heif_context_get_primary_image_handle(context, &handle);
     bool done = false;
-    if (error.code == heif_error_Ok) {
+    int width = handle != nullptr ? heif_image_handle_get_width(handle) : 0;
+    int height = handle != nullptr ? heif_image_handle_get_height(handle) : 0;
+    if (error.code == heif_error_Ok && !FitsModule(width, height) && !FitsModule(height, width)) {
+        // Refused before libheif allocates the decoded picture.
+        *fault = TooLargeFault(width, height);
+    } else if (error.code == heif_error_Ok) {
         int bits = heif_image_handle_get_luma_bits_per_pixel(handle);
         bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
         bool wide = bits > 8;

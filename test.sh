@@ -2,15 +2,16 @@
 # Builds the native, sanitizer, Windows (x64 and x86) and WebAssembly targets and runs every
 # suite: natively, under AddressSanitizer + UndefinedBehaviorSanitizer, as Windows programs of both
 # widths under Wine on a virtual display, and the page in headless Chromium; the native build's
-# GIMP plug-in runs in a real GIMP. Exits non-zero if any target fails to build or any suite fails.
+# GIMP plug-in runs in a real GIMP; the native build again in a Debian 13 root, with the GIMP 3
+# plug-in in GIMP 3.0. Exits non-zero if any target fails to build or any suite fails.
 #
 # Usage: ./test.sh [TARGET...]   with no target, every one in the order below
-#   native, gimp, sanitizer, windows, windows-x86, web, fuzzers
+#   native, gimp, sanitizer, windows, windows-x86, web, fuzzers, debian13
 # A target is one name in `targets` and one function `target_NAME` that sets result[NAME].
 set -uo pipefail
 cd "$(dirname "$0")" || exit 1
 
-targets=(native gimp sanitizer windows windows-x86 web fuzzers)
+targets=(native gimp sanitizer windows windows-x86 web fuzzers debian13)
 
 usage() {
     echo "usage: ./test.sh [TARGET...]; targets: ${targets[*]} (none: all)" >&2
@@ -61,9 +62,10 @@ suite() {  # suite NAME DIR CMAKE_ARGS... ; the suites of one build
             bash -c "ctest --test-dir '$dir' --output-on-failure -j $jobs && scripts/parity.sh build '$dir'"
         status=$?
     elif [ "$name" = web ]; then
-        # No suites of its own: the module parity cases under node against the native build, then
-        # the page in headless Chromium against the native host.
+        # No suites of its own: the module and library parity cases under node against the native
+        # build, then the page in headless Chromium against the native host.
         scripts/parity/module.sh build "$dir" && echo "parity module: same output under node" &&
+            scripts/parity/libraries.sh build "$dir" &&
             node tests/web/browser_test.mjs build/bin/button-host
         status=$?
     else
@@ -146,6 +148,18 @@ target_fuzzers() {
         result[fuzzers]=passed
     else
         result[fuzzers]="did not build"
+    fi
+}
+
+# The native build and its suites again in a Debian 13 root (g++ 14, glibc 2.41, ImageMagick 7),
+# then the GIMP 3 plug-in in the GIMP 3.0 there (scripts/debian13-test.sh). Its own build folder;
+# nothing of the host's builds is used.
+target_debian13() {
+    echo "== debian13: the native build and the GIMP 3 suite in a Debian 13 root"
+    if scripts/debian13-test.sh build-debian13; then
+        result[debian13]=passed
+    else
+        result[debian13]=FAILED
     fi
 }
 

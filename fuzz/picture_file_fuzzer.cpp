@@ -1,11 +1,12 @@
 // picture_file_fuzzer: any file as a picture, through the host's decode path and on into a filter
 // run, as button-host takes it.
 //
-// The host reads the size from the header first and refuses what the module cannot take; then it
-// decodes, serves the rows and takes them back. A file that does not decode must be reported with
-// its name; one that does must give a size of at least one pixel, 1 to 4 channels, the size the
-// header promised (the host's refusal of large pictures depends on it), every sample there, and a
-// run that hands back every row; turning it upright by its EXIF orientation keeps it whole.
+// The host reads the size from the header first and refuses what the module cannot take, what is
+// over its pixel limit and what would not fit its memory budget; then it decodes, serves the rows
+// and takes them back. A file that does not decode must be reported with its name; one that does
+// must give a size of at least one pixel, 1 to 4 channels, the size the header promised (the
+// host's refusal of large pictures depends on it), every sample there, and a run that hands back
+// every row; turning it upright by its EXIF orientation keeps it whole.
 #include <cstdint>
 #include <string>
 
@@ -14,15 +15,17 @@
 #include "image.h"
 #include "image_run.h"
 #include "picture_format.h"
+#include "picture_limits.h"
 #include "support/fuzz_check.h"
 #include "support/scratch_folder.h"
 
 namespace {
 
-// A header may promise a picture far larger than the file; decoding then takes memory in
-// proportion to the promise. Pictures above these sizes are left undecoded so that a fuzzing
-// process stays within its memory, and runs above the second stay quick.
-constexpr std::int64_t kMaxDecodedPixels = 1 << 22;
+// Headers as large as the host takes are decoded, so that a file whose header or data asks for
+// more memory than its picture needs is within reach: the host's own limits hold the process to
+// a budget of kBudget (libFuzzer's -rss_limit_mb in scripts/fuzz.sh stops any decode that takes
+// memory beyond it). Runs of the filter above kMaxFilteredPixels are left out, to stay quick.
+constexpr std::int64_t kBudget = std::int64_t(1) << 30;
 constexpr std::int64_t kMaxFilteredPixels = 1 << 16;
 
 volatile unsigned s_touched;  // keeps the reads of the pixels below from being left out
@@ -34,10 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = folder + "picture";
     WriteWholeFile(path, data, size);
 
+    PictureLimits limits;
+    limits.maxMemory = kBudget;
+    SetPictureLimits(limits);
     int headerWidth = 0, headerHeight = 0;
     bool known = ReadImageSize(path, &headerWidth, &headerHeight);
+    // As the apply command refuses them, before the decode.
     if (known && !FitsModule(headerWidth, headerHeight)) return 0;
-    if (known && std::int64_t(headerWidth) * headerHeight > kMaxDecodedPixels) return 0;
+    if (known && !PixelLimitProblem(headerWidth, headerHeight).empty()) return 0;
+    if (known && !MemoryProblem(headerWidth, headerHeight, std::int64_t(size), nullptr).empty()) {
+        return 0;
+    }
 
     Image image;
     std::string error;

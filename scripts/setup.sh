@@ -50,9 +50,9 @@ for p in "${packages[@]}"; do
     [[ $installed == *" $p "* ]] || missing+=("$p")
 done
 
-# The test profile cross-builds the host's picture libraries from Debian's source packages
+# The test and web profiles cross-build the host's picture libraries from Debian's source packages
 # (scripts/cross-libs.sh), which needs source entries beside the binary ones.
-if [ "$profile" = test ] && ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ &&
+if { [ "$profile" = test ] || [ "$profile" = web ]; } && ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ &&
     ! grep -qs '^deb-src' /etc/apt/sources.list; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo=sudo

@@ -313,6 +313,45 @@ TEST(ApplyTest, BatchKeepsFileNamesAndDoesTheOthersWhenOneFails) {
     EXPECT_EQ(LargestDifference(written, Inverted(third)), 0);
 }
 
+// A batch's outputs keep their inputs' names: with --format's extension when given; a format
+// only read (HEIF) or a name of no format (a GIF named .pic) goes to PNG with a note. A stray file
+// that is no picture fails alone (exit 1) and the others are done.
+TEST(ApplyTest, ABatchNamesItsOutputsAndAStrayFileFailsAlone) {
+    TempFolder temp;
+    Picture picture = MakePicture(6, 5, 3);
+    WritePicture(temp.path() + "a.ppm", picture, FileKind::kPpm);
+    WritePicture(temp.path() + "b.pic", picture, FileKind::kGif);
+    WriteFileBytes(temp.path() + "notes.txt", {'h', 'i', '\n'});
+    std::vector<std::string> inputs = {temp.path() + "a.ppm", temp.path() + "notes.txt",
+                                       temp.path() + "b.pic"};
+    std::string out = temp.path() + "out";
+    std::vector<std::string> args = {"--out-dir", out};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    Applied plain = Apply(args, temp.path());
+    EXPECT_EQ(plain.result.exitCode, 1) << plain.result.err;
+    EXPECT_NE(plain.result.err.find("notes.txt: not a picture this program reads"),
+              std::string::npos)
+        << plain.result.err;
+    EXPECT_NE(plain.result.err.find("note: " + temp.path() +
+                                    "b.pic: written as PNG, as .pic is no format written"),
+              std::string::npos)
+        << plain.result.err;
+    EXPECT_EQ(Names(out), (std::vector<std::string>{"a.ppm", "b.png"}));
+    // One input into a named output hears nothing of batch names.
+    Applied single = Apply({temp.path() + "b.pic", "-o", temp.path() + "single.png"}, temp.path());
+    EXPECT_EQ(single.result.exitCode, 0) << single.result.err;
+    EXPECT_EQ(single.result.err, "");
+
+    args.insert(args.end(), {"--format", "tif"});
+    args[1] = temp.path() + "tiffs";
+    Applied named = Apply(args, temp.path());
+    EXPECT_EQ(named.result.exitCode, 1) << named.result.err;
+    EXPECT_EQ(Names(temp.path() + "tiffs"), (std::vector<std::string>{"a.tif", "b.tif"}));
+    Picture written;
+    ASSERT_TRUE(ReadPicture(temp.path() + "tiffs/a.tif", &written));
+    EXPECT_EQ(LargestDifference(written, Inverted(picture)), 0);
+}
+
 TEST(ApplyTest, AnExistingOutputIsKeptWithoutForceAndReplacedWithIt) {
     TempFolder temp;
     WritePicture(temp.path() + "in.ppm", MakePicture(4, 3, 3), FileKind::kPpm);

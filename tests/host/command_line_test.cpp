@@ -80,9 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {"apply", "@in.ppm", "-o", "@out.xcf"},
                   "unknown extension (known: .png, .jpg"},
         UsageCase{"NoOutputExtension", {"apply", "@in.ppm", "-o", "@out"}, "unknown extension"},
-        UsageCase{"OutDirInputOfUnwritableFormat",
-                  {"apply", "@in.ppm", "@x.heic", "--out-dir", "@d"},
-                  "x.heic: unknown extension"},
         UsageCase{"TwoInputsOneOutput",
                   {"apply", "@in.ppm", "@in.ppm", "--out-dir", "@d"},
                   "would both be written to"},
@@ -99,6 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             "BlurTooLarge", {"settings", "--blur", "11"}, "--blur 11 is out of bounds (0 to 10)"},
         UsageCase{"ValueNotANumber", {"settings", "--blur", "2x"}, "takes a whole number"},
+        UsageCase{"ValueBeyondAnyInteger",
+                  {"settings", "--width", "99999999999999999999"},
+                  "--width 99999999999999999999 is out of bounds (1 to 100)"},
+        UsageCase{"NoJobs",
+                  {"apply", "a.png", "-o", "b.png", "-j", "0"},
+                  "--jobs 0 is out of bounds (1 to 256); leave -j out for one per processor"},
         UsageCase{"SettingsFolderTooLong",
                   {"apply", "@in.ppm", "-o", "@out.png", "--settings", "@" + kLongFolder},
                   "the module takes at most 245"},
@@ -154,6 +157,24 @@ TEST(TitleTest, AMissingOrForeignModuleFailsWithOneNamingIt) {
         EXPECT_NE(result.err.find(path), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "");
     }
+}
+
+// A host with no module beside it or in ../lib/button/ names both places it looked.
+TEST(TitleTest, NoModuleFoundNamesEveryPlaceLookedAt) {
+    TempFolder temp;
+    std::filesystem::create_directory(temp.path() + "bin");
+    std::filesystem::copy_file(BinFolder() + "button-host", temp.path() + "bin/button-host");
+    HostRun run;
+    run.program = temp.path() + "bin/button-host";
+    run.args = {"title"};
+    HostResult result = RunHost(run);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(
+        result.err.find("(looked for it at " + temp.path() + "bin/button.so, then " + temp.path() +
+                        "bin/../lib/button/button.so; --module PATH names "
+                        "another)"),
+        std::string::npos)
+        << result.err;
 }
 
 TEST(OptionsTest, NativelySaysTheDialogNeedsWindowsAndPointsToSettings) {

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "hostkit/file_paths.h"
@@ -58,6 +60,14 @@ void ChildSetup(const HostRun& run, int outFd, int errFd) {
         }
     }
     if (!run.folder.empty() && chdir(run.folder.c_str()) != 0) _exit(126);
+    if (run.addressSpace > 0) {
+        rlimit limit = {rlim_t(run.addressSpace), rlim_t(run.addressSpace)};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    if (run.cpuSeconds > 0) {
+        rlimit limit = {rlim_t(run.cpuSeconds), rlim_t(run.cpuSeconds)};
+        setrlimit(RLIMIT_CPU, &limit);
+    }
     std::string program = run.program.empty() ? BinFolder() + "button-host" : run.program;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -101,6 +111,12 @@ bool EndsWithPng(const std::string& path) {
     return end == ".png";
 }
 
+bool StartsAsPng(const std::string& path) {
+    std::vector<unsigned char> bytes = ReadFileBytes(path);
+    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return bytes.size() >= 8 && std::equal(kSignature, kSignature + 8, bytes.begin());
+}
+
 bool WrittenSince(const std::string& path, const timespec& start) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
@@ -140,7 +156,10 @@ std::vector<std::string> WrittenPngs(const HostRun& run, const HostResult& resul
     }
     std::vector<std::string> written;
     for (const std::string& path : pngs) {
-        if (EndsWithPng(path) && WrittenSince(path, start)) written.push_back(path);
+        // A file of another's (a suite's stand-in that appeared meanwhile) is no PNG inside.
+        if (EndsWithPng(path) && WrittenSince(path, start) && StartsAsPng(path)) {
+            written.push_back(path);
+        }
     }
     if (result.out.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
         WriteFileBytes(streamCopy,

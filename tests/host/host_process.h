@@ -1,6 +1,7 @@
 // host_process.h: runs the built button-host as a child process and collects what it said.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct HostRun {
     int columns = 80;               // the pseudo-terminal's width
     std::string input;              // standard input, through a pipe; empty: /dev/null
     std::string program;            // "" runs the built button-host; a bare name goes by PATH
+    long long addressSpace = 0;     // RLIMIT_AS of the child in bytes; 0: none
+    int cpuSeconds = 0;             // RLIMIT_CPU of the child; 0: none
 };
 
 // The folder that holds button-host, the modules and this suite, ending with '/'.

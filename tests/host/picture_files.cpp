@@ -420,7 +420,10 @@ void WritePicture(const std::string& path, const Picture& picture, FileKind kind
 
 bool ReadPicture(const std::string& path, Picture* picture) {
     std::string extension = Extension(path);
-    std::string scratch = path + ".decoded";
+    // The oracles' output goes to a folder of its own: the picture's folder may be read-only (the
+    // Go sources' test pictures).
+    TempFolder scratchFolder;
+    std::string scratch = scratchFolder.path() + "decoded";
     bool read = false;
     if (extension == "png") {
         read = ReadPng(path, picture);
@@ -433,7 +436,7 @@ bool ReadPicture(const std::string& path, Picture* picture) {
     } else if (extension == "gif") {
         // With alpha when any pixel is transparent.
         Picture colour, mask;
-        std::string alphaFile = path + ".alpha";
+        std::string alphaFile = scratchFolder.path() + "alpha";
         read = ReadThrough("giftopnm -alphaout=" + Quoted(alphaFile) + " " + Quoted(path), scratch,
                            &colour);
         bool masked = read && FileExists(alphaFile) && ParseNetpbm(ReadFileBytes(alphaFile), &mask);
@@ -457,7 +460,7 @@ bool ReadPicture(const std::string& path, Picture* picture) {
         std::vector<unsigned char> bytes = ReadFileBytes(path);
         bool alpha = bytes.size() > 18 && (bytes[17] & 15) != 0;
         Picture colour, mask;
-        std::string alphaFile = path + ".alpha";
+        std::string alphaFile = scratchFolder.path() + "alpha";
         read =
             ReadThrough("tgatoppm " + std::string(alpha ? "-alphaout=" + Quoted(alphaFile) : "") +
                             " " + Quoted(path),

@@ -59,14 +59,15 @@ TEST(PipeTest, ABatchMayReadStandardInputOnce) {
     Picture a = MakePicture(9, 8, 3), b = MakePicture(7, 5, 1);
     WritePicture(folder + "a.ppm", a, FileKind::kPpm);
     WritePicture(folder + "b.pgm", b, FileKind::kPgm);
-    HostResult result = ApplyPiped({"a.ppm", "-", "--out-dir", "out", "--format", "pgm", "--module",
+    // --format names every output's format in a batch, the one from standard input's too.
+    HostResult result = ApplyPiped({"a.ppm", "-", "--out-dir", "out", "--format", "pam", "--module",
                                     BinFolder() + "fake_filter.so"},
                                    folder, Text(ReadFileBytes(folder + "b.pgm")));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     Picture written;
-    ASSERT_TRUE(ReadPicture(folder + "out/a.ppm", &written));
+    ASSERT_TRUE(ReadPicture(folder + "out/a.pam", &written));
     EXPECT_EQ(LargestDifference(written, Inverted(a)), 0);
-    ASSERT_TRUE(ReadPicture(folder + "out/stdin.pgm", &written));
+    ASSERT_TRUE(ReadPicture(folder + "out/stdin.pam", &written));
     EXPECT_EQ(LargestDifference(written, Inverted(b)), 0);
 }
 

@@ -1,5 +1,8 @@
 // settings_command_test.cpp: the settings command reads and writes the 16-byte file itself.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -140,6 +143,114 @@ TEST(SettingsCommandTest, AFileTheDialogWouldNeverWriteIsWarnedAbout) {
         EXPECT_EQ(FileExists(temp.path() + "strict.pgm"), !*c.warning) << c.name;
         EXPECT_EQ(ReadFileBytes(file), c.file) << c.name;
     }
+}
+
+// Three changes of different values started at once, many times over: each round ends with all
+// three in the file (without a lock about half the rounds lost one).
+TEST(SettingsCommandTest, ChangesMadeAtTheSameTimeAllLand) {
+    TempFolder temp;
+    const Bytes start = {12, 0, 0, 0, 12, 0, 0, 0, 50, 0, 0, 0, 1, 0, 0, 0};
+    const Bytes all = {30, 0, 0, 0, 12, 0, 0, 0, 90, 0, 0, 0, 5, 0, 0, 0};
+    int lost = 0;
+    for (int round = 0; round < 40; ++round) {
+        WriteFileBytes(temp.path() + "tavrel.dat", start);
+        std::vector<int> pids;
+        for (std::vector<std::string> change :
+             {std::vector<std::string>{"--width", "30"}, std::vector<std::string>{"--tone", "90"},
+              std::vector<std::string>{"--blur", "5"}}) {
+            HostRun run;
+            run.args = {"settings", "--settings", temp.path()};
+            run.args.insert(run.args.end(), change.begin(), change.end());
+            pids.push_back(StartHost(run));
+        }
+        for (int pid : pids) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << round;
+        }
+        if (ReadFileBytes(temp.path() + "tavrel.dat") != all) ++lost;
+    }
+    EXPECT_EQ(lost, 0);
+}
+
+// A change over a short file: the file is taken as missing, so the values not given are the
+// defaults (not the zeros a short file would leave), and the warning says so.
+TEST(SettingsCommandTest, AChangeOverAShortFileTakesTheDefaultsForTheRest) {
+    for (const Bytes& file : {Bytes{}, Bytes{40, 0, 0, 0, 30}}) {
+        TempFolder temp;
+        WriteFileBytes(temp.path() + "tavrel.dat", file);
+        HostResult result = Settings(temp.path(), {"--tone", "33"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(ReadFileBytes(temp.path() + "tavrel.dat"),
+                  (Bytes{12, 0, 0, 0, 12, 0, 0, 0, 33, 0, 0, 0, 1, 0, 0, 0}));
+        EXPECT_NE(result.err.find("tavrel.dat: " + std::to_string(file.size()) +
+                                  " bytes long, not 16: taken as no file; the values not given "
+                                  "are the defaults"),
+                  std::string::npos)
+            << result.err;
+    }
+}
+
+// Something at the settings file's place that cannot be read is an error for every command,
+// naming what is wrong, and never the defaults; nothing is written.
+TEST(SettingsCommandTest, AnUnreadableFileOrFolderIsAnErrorNeverTheDefaults) {
+    struct Case {
+        const char* name;
+        const char* message;  // after the path below the test's folder
+    };
+    std::vector<Case> cases = {{"folder_is_a_file", "set: is a file, not a folder"},
+                               {"file_is_a_folder", "set/tavrel.dat: is a folder, not a file"},
+                               {"file_is_a_fifo", "set/tavrel.dat: is not a regular file"}};
+    // Permissions do not hold root back.
+    if (geteuid() != 0) {
+        cases.push_back({"unreadable_file", "set/tavrel.dat: cannot read: Permission denied"});
+    }
+    for (const Case& c : cases) {
+        TempFolder temp;
+        std::string folder = temp.path() + "set/", name = c.name;
+        if (name == "folder_is_a_file") {
+            WriteFileBytes(temp.path() + "set", {'x'});
+        } else {
+            std::filesystem::create_directory(folder);
+            if (name == "file_is_a_folder")
+                std::filesystem::create_directory(folder + "tavrel.dat");
+            if (name == "file_is_a_fifo") mkfifo((folder + "tavrel.dat").c_str(), 0600);
+            if (name == "unreadable_file") {
+                WriteFileBytes(folder + "tavrel.dat", {40, 0, 0, 0, 30, 0, 0, 0, 9, 0, 0, 0});
+                chmod((folder + "tavrel.dat").c_str(), 0);
+            }
+        }
+        std::string in = temp.path() + "in.pgm", pgm = "P5 2 2 255\n....";
+        WriteFileBytes(in, Bytes(pgm.begin(), pgm.end()));
+        for (std::vector<std::string> args :
+             {std::vector<std::string>{"settings"},
+              std::vector<std::string>{"settings", "--tone", "5"},
+              std::vector<std::string>{"apply", in, "-o", temp.path() + "out.pgm", "--module",
+                                       BinFolder() + "fake_filter.so"}}) {
+            args.insert(args.end(), {"--settings", folder});
+            HostResult result = RunHost(args);
+            EXPECT_EQ(result.exitCode, 1) << c.name << " " << args[0] << result.err;
+            EXPECT_NE(result.err.find(temp.path() + c.message), std::string::npos)
+                << c.name << " " << args[0] << result.err;
+            EXPECT_EQ(result.out, "") << c.name;
+        }
+        EXPECT_FALSE(FileExists(temp.path() + "out.pgm")) << c.name;
+        if (name == "unreadable_file") chmod((folder + "tavrel.dat").c_str(), 0600);
+    }
+}
+
+// A settings folder that is a link to nowhere cannot be made; the message says so instead of an
+// errno of a later call.
+TEST(SettingsCommandTest, AFolderThatIsADanglingLinkSaysSo) {
+    TempFolder temp;
+    std::filesystem::create_symlink(temp.path() + "gone", temp.path() + "link");
+    HostResult result = Settings(temp.path() + "link", {"--tone", "5"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find(temp.path() + "link: is a symbolic link to something that does not "
+                                            "exist"),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(std::filesystem::exists(temp.path() + "gone"));
 }
 
 TEST(SettingsCommandTest, AFolderThatCannotBeMadeFailsNamingIt) {

@@ -68,6 +68,50 @@ TEST(SettingsStore, ReadsAsAFreshlyLoadedModuleDoes) {
     }
 }
 
+// What is at the file's place, as the kit tells it: a file that cannot be read is never taken as no
+// file, and its length is the file's own.
+TEST(SettingsStore, InspectingTellsMissingShortWholeAndUnreadableApart) {
+    TempFolder temp;
+    std::string folder = temp.path() + "set" + kSeparator;
+    EXPECT_EQ(InspectSettingsFile(folder).state, SettingsFileState::kMissing);
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(InspectSettingsFile(folder).state, SettingsFileState::kMissing);
+    WriteFileBytes(folder + kSettingsFileName, {7, 0, 0, 0, 8});
+    SettingsFileRead read = InspectSettingsFile(folder);
+    EXPECT_EQ(read.state, SettingsFileState::kShort);
+    EXPECT_EQ(read.length, 5);
+    EXPECT_TRUE(read.values == (FilterSettings{7, 8, 0, 0})) << Text(read.values);
+
+    bool given[4] = {false, false, true, false};
+    FilterSettings written = {}, wanted = {0, 0, 33, 0};
+    std::string warning, error;
+    ASSERT_TRUE(ChangeSettingsFile(folder, given, wanted, &written, &warning, &error)) << error;
+    EXPECT_TRUE(written == (FilterSettings{12, 12, 33, 1})) << Text(written);
+    EXPECT_NE(warning.find("5 bytes long, not 16: taken as no file"), std::string::npos) << warning;
+    read = InspectSettingsFile(folder);
+    EXPECT_EQ(read.state, SettingsFileState::kWhole);
+    EXPECT_EQ(read.length, 16);
+    EXPECT_TRUE(read.values == (FilterSettings{12, 12, 33, 1})) << Text(read.values);
+
+    std::filesystem::remove(folder + kSettingsFileName);
+    std::filesystem::create_directory(folder + kSettingsFileName);
+    read = InspectSettingsFile(folder);
+    EXPECT_EQ(read.state, SettingsFileState::kUnreadable);
+    EXPECT_NE(read.error.find(std::string(kSettingsFileName) + ": is a folder, not a file"),
+              std::string::npos)
+        << read.error;
+    EXPECT_FALSE(ChangeSettingsFile(folder, given, wanted, &written, &warning, &error));
+    EXPECT_NE(error.find("is a folder, not a file; not changed"), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(folder + kSettingsFileName));
+
+    std::string blocker = temp.path() + "file";
+    WriteFileBytes(blocker, {1});
+    read = InspectSettingsFile(blocker + kSeparator);
+    EXPECT_EQ(read.state, SettingsFileState::kUnreadable);
+    EXPECT_NE(read.error.find(blocker + ": is a file, not a folder"), std::string::npos)
+        << read.error;
+}
+
 TEST(SettingsStore, MakesTheFolderAndItsParentsWhenMissing) {
     TempFolder folder;
     std::string nested = folder.path() + "a" + kSeparator + "b" + kSeparator;

@@ -1,6 +1,7 @@
 // file_paths.cpp: the parts of path handling that read the same on every platform.
 #include "file_paths.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "os/os_paths.h"
@@ -36,6 +37,13 @@ bool MakeFolders(const std::string& folder, std::string* error) {
     if (!parent.empty() && !MakeFolders(parent, error)) return false;
     int reason = 0;
     if (MakeOneFolder(path, &reason) || IsFolder(path)) return true;
+    if (reason == EEXIST) {
+        // Something other than a folder holds the name; say what rather than "File exists".
+        *error =
+            path + (PathExists(path) ? ": is a file, not a folder"
+                                     : ": is a symbolic link to something that does not exist");
+        return false;
+    }
     *error = path + ": cannot create the folder: " + ErrorText(reason);
     return false;
 }

@@ -34,6 +34,13 @@ std::string DefaultModulePath() {
     return beside;
 }
 
+std::string DefaultModulePlaces() {
+    std::string name = ModuleFileName("button");
+    if (!ModulesAreFiles()) return name;
+    return ProgramFolder() + name + ", then " + ProgramFolder() + ".." + kSeparator + "lib" +
+           kSeparator + "button" + kSeparator + name;
+}
+
 bool LoadFilterModule(const std::string& path, FilterModule* module, std::string* error) {
     *module = FilterModule();
     std::string reason;

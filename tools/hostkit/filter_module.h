@@ -30,6 +30,9 @@ std::string ModuleBesideProgram(const std::string& stem);
 // folder, else in ../lib/button/ from it (an installed copy); the first when neither exists, so
 // that a message names it.
 std::string DefaultModulePath();
+// For a message when the module cannot be loaded from DefaultModulePath: every place looked at,
+// "PATH" or "PATH, then PATH".
+std::string DefaultModulePlaces();
 
 // Loads the module and finds its three exports. false with "PATH: cannot load the module: REASON"
 // or "PATH: not a filter module (...)".

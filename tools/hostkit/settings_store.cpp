@@ -23,22 +23,59 @@ void SetSettingValue(FilterSettings* values, int index, std::int32_t value) {
     *fields[index] = value;
 }
 
-FilterSettings ReadSettingsFile(const std::string& folder, bool* found) {
-    FILE* file = std::fopen((folder + kSettingsFileName).c_str(), "rb");
-    if (found != nullptr) *found = file != nullptr;
-    if (file == nullptr) return kDefaultSettings;
+SettingsFileRead InspectSettingsFile(const std::string& folder) {
+    SettingsFileRead read;
     unsigned char bytes[kSettingsFileBytes] = {};
-    size_t got = std::fread(bytes, 1, sizeof bytes, file);
-    std::fclose(file);
-    (void)got;  // a short file leaves zeros, as in a freshly loaded module
-    FilterSettings values = {};
+    std::size_t got = 0;
+    int status = ReadSmallFile(folder + kSettingsFileName, bytes, sizeof bytes, &got, &read.length,
+                               &read.error);
+    if (status == 0) return read;
+    if (status < 0) {
+        read.state = SettingsFileState::kUnreadable;
+        return read;
+    }
+    read.state = got < sizeof bytes ? SettingsFileState::kShort : SettingsFileState::kWhole;
+    // A short file leaves zeros, as in a freshly loaded module.
     for (int i = 0; i < 4; ++i) {
         const unsigned char* b = bytes + 4 * i;
         std::uint32_t v = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
                           std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
-        SetSettingValue(&values, i, static_cast<std::int32_t>(v));
+        SetSettingValue(&read.values, i, static_cast<std::int32_t>(v));
     }
-    return values;
+    return read;
+}
+
+FilterSettings ReadSettingsFile(const std::string& folder, bool* found) {
+    SettingsFileRead read = InspectSettingsFile(folder);
+    bool there = read.state == SettingsFileState::kWhole || read.state == SettingsFileState::kShort;
+    if (found != nullptr) *found = there;
+    return there ? read.values : kDefaultSettings;
+}
+
+bool ChangeSettingsFile(const std::string& folder, const bool given[4],
+                        const FilterSettings& wanted, FilterSettings* result, std::string* warning,
+                        std::string* error) {
+    if (!MakeFolders(folder, error)) return false;
+    std::intptr_t lock = 0;
+    if (!HoldFileLock(folder, &lock, error)) return false;
+    SettingsFileRead read = InspectSettingsFile(folder);
+    bool done = read.state != SettingsFileState::kUnreadable;
+    if (!done) *error = read.error + "; not changed";
+    if (done && read.state == SettingsFileState::kShort) {
+        read.values = kDefaultSettings;
+        *warning = folder + kSettingsFileName + ": " + std::to_string(read.length) +
+                   " bytes long, not " + std::to_string(kSettingsFileBytes) +
+                   ": taken as no file; the values not given are the defaults";
+    }
+    if (done) {
+        *result = read.values;
+        for (int i = 0; i < 4; ++i) {
+            if (given[i]) SetSettingValue(result, i, SettingValue(wanted, i));
+        }
+        done = WriteSettingsFile(folder, *result, error);
+    }
+    ReleaseFileLock(lock);
+    return done;
 }
 
 bool WriteSettingsFile(const std::string& folder, const FilterSettings& values,

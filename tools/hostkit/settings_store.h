@@ -26,6 +26,28 @@ extern const SettingBound kSettingBounds[4];
 std::int32_t SettingValue(const FilterSettings& values, int index);
 void SetSettingValue(FilterSettings* values, int index, std::int32_t value);
 
+// What reading folder's settings file found. kMissing: no file (nor, perhaps, the folder); kWhole:
+// at least kSettingsFileBytes; kShort: fewer (a freshly loaded module then reads zeros after them);
+// kUnreadable: something is there that cannot be read (a folder that is a file, a file that is a
+// folder or a FIFO, no permission), *error saying what and why.
+enum class SettingsFileState { kMissing, kWhole, kShort, kUnreadable };
+struct SettingsFileRead {
+    SettingsFileState state = SettingsFileState::kMissing;
+    FilterSettings values = kDefaultSettings;  // as a freshly loaded module takes them
+    long long length = 0;                      // the file's length in bytes
+    std::string error;                         // kUnreadable: "PATH: ..." with the real cause
+};
+SettingsFileRead InspectSettingsFile(const std::string& folder);
+
+// A change to some of the values, read, changed and written back under a lock (on the folder, or on
+// FOLDER + kSettingsFileName + ".lock" on Windows), so that changes made at the same time by other
+// processes all land. An unreadable file is an error; a short one is taken as no file (the
+// values not given come from the defaults), which *warning (when not empty) then says. The folder
+// is created when missing. false with a message; *result holds the values written.
+bool ChangeSettingsFile(const std::string& folder, const bool given[4],
+                        const FilterSettings& wanted, FilterSettings* result, std::string* warning,
+                        std::string* error);
+
 // The values a freshly loaded module would read from folder: the file's bytes over zeros (a short
 // file leaves zeros, as in a freshly loaded module), or kDefaultSettings when there is no file.
 // *found (when given) says whether there was a file.

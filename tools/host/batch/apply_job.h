@@ -13,6 +13,7 @@ struct Job {
     std::string input;
     std::string output;
     OutputFormat format;
+    std::string note;  // said once the file is written ("written as PNG, ...")
 };
 
 // Reads, bevels and writes one file; false after reporting why it failed.
@@ -21,8 +22,9 @@ bool ApplyJob(const CommandLine& line, const FilterModule& module, const std::st
 
 // How many worker processes a run takes: 1 (none, the files are done in this process) for -j 1,
 // a single file or a batch that reads standard input, else -j N or one per processor, at most one
-// a file.
-int WorkerCount(const CommandLine& line, const std::vector<Job>& jobs);
+// a file; and no more than the memory budget holds at once for the largest of the pictures (sizes
+// from their headers), when *heldBack then says so ("3 at once, not 8: ...").
+int WorkerCount(const CommandLine& line, const std::vector<Job>& jobs, std::string* heldBack);
 
 // The parent's side: starts the workers, hands out the files one at a time, and reports each
 // file's messages in input order as soon as the files before it are done. The number of files

@@ -6,7 +6,6 @@
 // worker plans from the same command line, and prints what comes back.
 //
 // A worker answers each index with its messages, "m TEXT", then "r INDEX 0|1".
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +13,9 @@
 #include "apply_job.h"
 #include "commands.h"
 #include "hostkit/file_paths.h"
+#include "image.h"
 #include "os/host_os.h"
+#include "picture_limits.h"
 #include "standard_streams.h"
 #include "worker_process.h"
 
@@ -32,8 +33,7 @@ struct WorkerState {
 
 extern "C" void StopWorkersAndDie(int signal) {
     StopRegisteredWorkers();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    EndBySignal(signal);
 }
 
 // Takes the complete lines the worker sent; false when a line makes no sense.
@@ -58,13 +58,38 @@ void TakeLines(WorkerProcess* worker, WorkerState* state, std::vector<FileResult
 
 }  // namespace
 
-int WorkerCount(const CommandLine& line, const std::vector<Job>& jobs) {
+int WorkerCount(const CommandLine& line, const std::vector<Job>& jobs, std::string* heldBack) {
     if (line.worker || jobs.size() < 2) return 1;
     for (const Job& job : jobs) {
         if (IsStandardStream(job.input)) return 1;
     }
     int wanted = line.jobs > 0 ? line.jobs : ProcessorCount();
-    return wanted < static_cast<int>(jobs.size()) ? wanted : static_cast<int>(jobs.size());
+    if (wanted > static_cast<int>(jobs.size())) wanted = static_cast<int>(jobs.size());
+    std::int64_t budget = MemoryBudget();
+    if (wanted < 2 || budget <= 0) return wanted;
+    // Any of the pictures may be in flight beside the largest: the largest sets the count. The
+    // headers of a very long batch's first files stand for the rest.
+    constexpr std::size_t kMostLooked = 1000;
+    std::int64_t largest = 0;
+    for (std::size_t i = 0; i < jobs.size() && i < kMostLooked; ++i) {
+        int width = 0, height = 0;
+        if (!ReadImageSize(jobs[i].input, &width, &height)) continue;
+        std::int64_t need = PictureMemoryEstimate(
+            width, height, static_cast<std::int64_t>(InputBytes(jobs[i].input)),
+            jobs[i].format.format);
+        if (need > largest) largest = need;
+    }
+    if (largest <= 0) return wanted;
+    std::int64_t fit = budget / largest;
+    if (fit >= wanted) return wanted;
+    int count = fit < 1 ? 1 : static_cast<int>(fit);
+    auto mib = [](std::int64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); };
+    *heldBack =
+        (count == 1 ? std::string("one file at a time") : std::to_string(count) + " at once") +
+        ", not " + std::to_string(wanted) + ": the largest picture needs about " + mib(largest) +
+        " MiB and " + std::to_string(budget >> 20) + " MiB of memory " +
+        (line.limits.maxMemory >= 0 ? "is allowed" : "is available");
+    return count;
 }
 
 namespace {
@@ -176,9 +201,8 @@ void FinishBatch(Batch* batch) {
 
 int RunParallelBatch(const CommandLine& line, const std::vector<Job>& jobs, int count,
                      Progress* progress) {
-    std::signal(SIGINT, StopWorkersAndDie);
-    std::signal(SIGTERM, StopWorkersAndDie);
     IgnoreBrokenPipes();  // a worker that died is seen at its pipe, not by a signal
+    CatchEndingSignals(StopWorkersAndDie);
     Batch batch;
     batch.jobs = &jobs;
     batch.progress = progress;
@@ -196,8 +220,7 @@ int RunParallelBatch(const CommandLine& line, const std::vector<Job>& jobs, int 
     } else {
         batch.failed = static_cast<int>(jobs.size());
     }
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    ReleaseEndingSignals();
     return batch.failed;
 }
 

@@ -197,6 +197,7 @@ void FinishProgress(Progress* progress, const std::string& into) {
     std::string count = std::to_string(done);
     if (progress->failed > 0) count += " of " + std::to_string(progress->fileCount);
     std::string what = done == 1 && progress->failed == 0 ? " picture" : " pictures";
-    std::fprintf(stderr, "bevelled %s%s into %s in %.1f s\n", count.c_str(), what.c_str(),
-                 into.c_str(), seconds);
+    std::string held = progress->heldBack.empty() ? "" : " (" + progress->heldBack + ")";
+    std::fprintf(stderr, "bevelled %s%s into %s in %.1f s%s\n", count.c_str(), what.c_str(),
+                 into.c_str(), seconds, held.c_str());
 }

@@ -26,7 +26,8 @@ struct Progress {
     double currentShare = 0;   // 0 to 1: how far the file in hand is
     double inFlightBytes = 0;  // set by a parallel run: the bytes handed out and not done
     int inFlight = 0;
-    std::string name;  // the file in hand, or "" in a parallel run
+    std::string heldBack;  // why a batch runs fewer workers than asked, for the summary line
+    std::string name;      // the file in hand, or "" in a parallel run
     const char* step = "";
     std::string shown;  // the text on the terminal now, "" when the line is clear
     std::chrono::steady_clock::time_point start;

@@ -16,16 +16,14 @@ char g_pendingTemp[4096];
 
 extern "C" void RemovePendingTemp(int signal) {
     if (g_pendingTemp[0] != 0) RemoveFileNow(g_pendingTemp);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    EndBySignal(signal);
 }
 
 void WatchInterrupts() {
     static bool watching = false;
     if (watching) return;
     watching = true;
-    std::signal(SIGINT, RemovePendingTemp);
-    std::signal(SIGTERM, RemovePendingTemp);
+    CatchEndingSignals(RemovePendingTemp);
 }
 
 void RemoveFile(const std::string& path) {
@@ -38,8 +36,30 @@ void ForgetPending() {
 
 }  // namespace
 
-bool OpenSafeOutput(const std::string& finalPath, SafeOutput* output, std::string* error) {
+std::string OutputProblem(const std::string& finalPath, bool replace) {
+    std::string what;
+    switch (KindOfOutput(finalPath, &what)) {
+        case OutputKind::kMissing:
+            return "";
+        case OutputKind::kRegular:
+            return replace ? "" : finalPath + ": exists; pass --force to replace it";
+        case OutputKind::kFolder:
+            return finalPath + ": is a folder; not replaced";
+        case OutputKind::kSpecial:
+            return finalPath + ": is " + what + ", not a regular file; not replaced";
+        case OutputKind::kLinkLoop:
+            return finalPath + ": is a loop of symbolic links; not replaced";
+    }
+    return "";
+}
+
+bool OpenSafeOutput(const std::string& finalPath, bool replace, SafeOutput* output,
+                    std::string* error) {
     WatchInterrupts();
+    // Only what no output may replace is refused here: a regular file that appeared since the
+    // caller's check is found by the rename itself, which cannot be raced.
+    *error = OutputProblem(finalPath, true);
+    if (!error->empty()) return false;
     std::string replaced = FileBehindLinks(finalPath);
     std::string stem = FolderOf(replaced) + "." + FileNameOf(replaced) + ".";
     if (stem.size() + 32 > sizeof g_pendingTemp) {
@@ -71,25 +91,44 @@ bool OpenSafeOutput(const std::string& finalPath, SafeOutput* output, std::strin
     output->finalPath = finalPath;
     output->replacedPath = replaced;
     output->tempPath = temp;
+    output->replace = replace;
     output->file = file;
     return true;
 }
 
 bool CommitSafeOutput(SafeOutput* output, std::string* error) {
+    int cause = 0;
     bool failed = std::ferror(output->file) != 0;
-    int cause = errno;
+    if (failed) cause = errno;
+    // On disk before the rename: after a crash the output is the old file or the whole new one.
+    if (!failed && !FlushToDisk(output->file, &cause)) failed = true;
     if (std::fclose(output->file) != 0 && !failed) {
         failed = true;
         cause = errno;
     }
     output->file = nullptr;
-    if (!failed && !RenameOver(output->tempPath, output->replacedPath, &cause)) failed = true;
-    if (failed) {
+    // With --force the rename replaces whatever is there: a FIFO or a device put there meanwhile
+    // is refused first. Without it the rename refuses any file in the way by itself.
+    std::string refused;
+    if (!failed && output->replace) refused = OutputProblem(output->finalPath, true);
+    if (!failed && refused.empty() &&
+        !MoveIntoPlace(output->tempPath, output->replacedPath, output->replace, &cause)) {
+        failed = true;
+        if (cause == EEXIST && !output->replace) {
+            refused = output->finalPath +
+                      ": appeared while the picture was being made; not replaced (pass --force "
+                      "to replace it)";
+        }
+    }
+    if (failed || !refused.empty()) {
         RemoveFile(output->tempPath);
-        *error = output->finalPath + ": cannot write: " + ErrorText(cause);
+        *error =
+            !refused.empty() ? refused : output->finalPath + ": cannot write: " + ErrorText(cause);
+        ForgetPending();
+        return false;
     }
     ForgetPending();
-    return !failed;
+    return true;
 }
 
 void DiscardSafeOutput(SafeOutput* output) {

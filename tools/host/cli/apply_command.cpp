@@ -3,6 +3,7 @@
 // Everything that can be refused from the command line alone is refused before any file is
 // touched. Then each file is read, bevelled and written on its own: a file that fails is reported
 // by name and the others are still done.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -17,12 +18,29 @@
 #include "image_run.h"
 #include "image_write.h"
 #include "output_format.h"
+#include "picture_limits.h"
 #include "progress.h"
 #include "safe_output.h"
 #include "settings_folder.h"
 #include "standard_streams.h"
 
 namespace {
+
+// A batch's output for an input: its name, with --format's extension in place of its own when
+// given, else its own when this program writes it, else PNG's with a note for after the write
+// ("x.heic: written as PNG, as .heic is no format written").
+std::string BatchOutputName(const std::string& name, const std::string& format, std::string* note) {
+    std::size_t dot = name.rfind('.');
+    std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    if (!format.empty()) return stem + "." + format;
+    if (FormatOfPath(name).Known()) return name;
+    std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot + 1);
+    *note = "written as PNG, " +
+            (extension.empty() ? std::string("as its name has no extension of a format written")
+                               : "as ." + extension + " is no format written") +
+            " (--format EXT names another)";
+    return stem + ".png";
+}
 
 bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* error) {
     if (line.inputs.empty()) {
@@ -50,13 +68,10 @@ bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* erro
         *error = "-o - needs --format EXT, the format of standard output";
         return false;
     }
-    bool readsInput = false;
-    for (const std::string& input : line.inputs)
-        readsInput = readsInput || IsStandardStream(input);
-    if (!line.format.empty() && !IsStandardStream(line.output) && !readsInput) {
+    if (!line.format.empty() && !line.output.empty() && !IsStandardStream(line.output)) {
         *error =
-            "--format names the format of -o - or of an input - in a batch; other outputs "
-            "take theirs from their extension";
+            "--format names the format of -o - or of a batch's outputs (--out-dir); -o FILE "
+            "takes its format from its extension";
         return false;
     }
     std::set<std::string> outputs;
@@ -68,11 +83,16 @@ bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* erro
         }
         Job job;
         job.input = input;
-        // A picture from standard input has no name of its own to keep in the output folder.
-        std::string name = IsStandardStream(input)
-                               ? "stdin." + (line.format.empty() ? std::string("png") : line.format)
-                               : FileNameOf(input);
-        job.output = line.output.empty() ? WithTrailingSeparator(line.outDir) + name : line.output;
+        if (line.output.empty()) {
+            // A picture from standard input has no name of its own to keep in the output folder.
+            std::string name =
+                IsStandardStream(input)
+                    ? "stdin." + (line.format.empty() ? std::string("png") : line.format)
+                    : BatchOutputName(FileNameOf(input), line.format, &job.note);
+            job.output = WithTrailingSeparator(line.outDir) + name;
+        } else {
+            job.output = line.output;
+        }
         job.format = IsStandardStream(job.output) ? named : FormatOfPath(job.output);
         if (FileNameOf(job.output).empty()) {
             *error = "output " + job.output + " names no file";
@@ -92,10 +112,10 @@ bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* erro
     return true;
 }
 
-bool WriteFile(const Image& image, const Job& job, int quality) {
+bool WriteFile(const Image& image, const Job& job, int quality, bool replace) {
     std::string error;
     SafeOutput output;
-    if (!OpenSafeOutput(job.output, &output, &error)) {
+    if (!OpenSafeOutput(job.output, replace, &output, &error)) {
         ReportError(error);
         return false;
     }
@@ -117,6 +137,7 @@ bool WriteStandardOutput(const Image& image, OutputFormat format, int quality) {
     std::string error;
     FILE* spool = std::tmpfile();
     FILE* out = BinaryStandardOutput();
+    int cause = 0;  // the first write's failure, before other calls change errno
     if (spool == nullptr) {
         if (!WriteImage(image, format, quality, out, &error)) {
             ReportError("standard output: " + error);
@@ -129,7 +150,10 @@ bool WriteStandardOutput(const Image& image, OutputFormat format, int quality) {
             char buffer[1 << 16];
             size_t count;
             while ((count = std::fread(buffer, 1, sizeof buffer, spool)) > 0) {
-                if (std::fwrite(buffer, 1, count, out) != count) break;
+                if (std::fwrite(buffer, 1, count, out) != count) {
+                    cause = errno;
+                    break;
+                }
             }
         }
         std::fclose(spool);
@@ -139,7 +163,8 @@ bool WriteStandardOutput(const Image& image, OutputFormat format, int quality) {
         }
     }
     if (std::fflush(out) != 0 || std::ferror(out)) {
-        ReportError("standard output: cannot write: " + ErrorText(errno));
+        if (cause == 0) cause = errno;
+        ReportError("standard output: cannot write: " + StandardStreamError(cause));
         return false;
     }
     return true;
@@ -148,18 +173,32 @@ bool WriteStandardOutput(const Image& image, OutputFormat format, int quality) {
 bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::string& folder,
               const Job& job, Progress* progress) {
     bool toOutput = IsStandardStream(job.output);
-    if (!toOutput && !line.force && PathExists(job.output)) {
-        ReportError(job.output + ": exists; pass --force to replace it");
+    std::string problem = toOutput ? "" : OutputProblem(job.output, line.force);
+    if (!problem.empty()) {
+        ReportError(problem);
         return false;
     }
     // A picture the module cannot take is refused before its pixels are decoded into memory.
     // It may yet be turned upright, so it is refused here only if it fits neither way up.
     int width = 0, height = 0;
-    if (ReadImageSize(job.input, &width, &height) && !FitsModule(width, height) &&
-        !FitsModule(height, width)) {
-        ReportError(StreamName(job.input) + ": too large for the filter (" + std::to_string(width) +
-                    " x " + std::to_string(height) + " pixels)");
-        return false;
+    const PictureFormat* inputFormat = nullptr;
+    if (ReadImageSize(job.input, &width, &height, &inputFormat)) {
+        std::string refusal;
+        if (!FitsModule(width, height) && !FitsModule(height, width)) {
+            refusal = "too large for the filter (" + std::to_string(width) + " x " +
+                      std::to_string(height) + " pixels)";
+        }
+        if (refusal.empty()) refusal = PixelLimitProblem(width, height);
+        if (refusal.empty()) {
+            // A file longer than its picture can need is refused by the read, unread.
+            std::int64_t bytes = std::min(static_cast<std::int64_t>(InputBytes(job.input)),
+                                          MostFileBytes(inputFormat, true, width, height));
+            refusal = MemoryProblem(width, height, bytes, job.format.format);
+        }
+        if (!refusal.empty()) {
+            ReportError(StreamName(job.input) + ": " + refusal);
+            return false;
+        }
     }
     std::string error;
     Image image;
@@ -169,7 +208,7 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
         return false;
     }
     if (!line.quiet) {
-        for (const std::string& note : image.notes)
+        for (const std::string& note : image.metadata.notes)
             ReportError("note: " + StreamName(job.input) + ": " + note);
     }
     if (!line.keepOrientation) TurnUpright(&image);
@@ -186,9 +225,12 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
         (image.channels == 2 || image.channels == 4) && !FormatHoldsAlpha(job.format);
     ShowStep(progress, ProgressStep::kWrite);
     bool written = toOutput ? WriteStandardOutput(image, job.format, line.quality)
-                            : WriteFile(image, job, line.quality);
+                            : WriteFile(image, job, line.quality, line.force);
     FreeImage(&image);
     if (!written) return false;
+    if (!job.note.empty() && !line.quiet) {
+        ReportError("note: " + StreamName(job.input) + ": " + job.note);
+    }
     if (alphaDropped && !line.quiet) {
         ReportError("note: " + StreamName(job.output, true) +
                     " has no alpha channel; the picture's was left out");
@@ -214,8 +256,16 @@ int RunApplyCommand(const CommandLine& line) {
     std::vector<Job> jobs;
     std::string error;
     if (!PlanJobs(line, &jobs, &error)) return ReportUsage(error);
+    SetPictureLimits(line.limits);
     std::string folder;
     if (!ResolveSettingsFolder(line.settingsDir, &folder, &error)) return ReportUsage(error);
+    // The module would take an unreadable file as no file and run with the defaults, which are
+    // not what the user saved.
+    SettingsFileRead read = InspectSettingsFile(folder);
+    if (read.state == SettingsFileState::kUnreadable) {
+        ReportError(read.error + "; the filter would run with the defaults instead");
+        return kExitFailed;
+    }
     // Other hosts may have written the file, so the module runs with it as it is unless told not
     // to; either way the user hears about it (once: a batch's workers leave it to their parent).
     std::string odd = line.worker ? "" : OddSettingsText(folder);
@@ -232,13 +282,22 @@ int RunApplyCommand(const CommandLine& line) {
     int failed = 0;
     Progress progress;
     if (!line.worker) StartProgress(&progress, line.quiet, line.inputs);
-    int workers = WorkerCount(line, jobs);
+    std::string heldBack;
+    int workers = WorkerCount(line, jobs, &heldBack);
+    if (!heldBack.empty()) {
+        progress.heldBack = heldBack;
+        if (!line.quiet && !progress.enabled) ReportError("note: " + heldBack);
+    }
     if (workers > 1) {
         failed = RunParallelBatch(line, jobs, workers, &progress);
     } else {
         FilterModule module;
         std::string modulePath = line.modulePath.empty() ? DefaultModulePath() : line.modulePath;
         if (!LoadFilterModule(modulePath, &module, &error)) {
+            if (line.modulePath.empty() && !PathExists(modulePath)) {
+                error += " (looked for it at " + DefaultModulePlaces() +
+                         "; --module PATH names another)";
+            }
             ReportError(error);
             return kExitFailed;
         }

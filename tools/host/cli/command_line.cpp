@@ -26,6 +26,8 @@ enum Option {
     kKeepOrientation,
     kStrictSettings,
     kJobs,
+    kMaxPixels,
+    kMaxMemory,
     kWorker,
     kWidthOption,
     kHeightOption,
@@ -75,6 +77,14 @@ const OptionEntry kOptions[] = {
     {"jobs", 'j', "N", kOnApply, kJobs, true,
      "bevel N files at once, each in a process of its own (default:\n"
      "one per processor; -j 1 one after the other in this one)"},
+    {"max-pixels", 0, "N", kOnApply, kMaxPixels, true,
+     "refuse pictures of more than N pixels (default 256M, 16384 x\n"
+     "16384; K, M, G multiply by 2^10, 2^20, 2^30; 0: only the filter's\n"
+     "own bound)"},
+    {"max-memory", 0, "N", kOnApply, kMaxMemory, true,
+     "refuse a picture whose decode, filter and encode would take more\n"
+     "than N bytes, and start no more workers than fit (default: the\n"
+     "memory available; 0: no limit)"},
     {"strict-settings", 0, nullptr, kOnApply, kStrictSettings, true,
      "refuse (exit 2) a settings file the options dialog\n"
      "could not have written, instead of warning and running"},
@@ -122,12 +132,23 @@ bool ParseInteger(const std::string& text, int* value) {
 bool BoundedValue(const std::string& name, const std::string& text, int low, int high, int* value,
                   std::string* error) {
     if (!ParseInteger(text, value)) {
-        *error = "--" + name + " takes a whole number, not '" + text + "'";
+        // Digits alone that do not fit are a number out of bounds, not a text that is no number.
+        bool digits = !text.empty();
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            bool sign = i == 0 && (text[i] == '-' || text[i] == '+') && text.size() > 1;
+            digits = digits && (sign || std::isdigit(static_cast<unsigned char>(text[i])));
+        }
+        *error = "--" + name +
+                 (digits ? " " + text + " is out of bounds (" + std::to_string(low) + " to " +
+                               std::to_string(high) + ")"
+                         : " takes a whole number, not '" + text + "'");
         return false;
     }
     if (*value < low || *value > high) {
         *error = "--" + name + " " + text + " is out of bounds (" + std::to_string(low) + " to " +
                  std::to_string(high) + ")";
+        // -j 0 could mean "as many as there are processors": that is what leaving it out does.
+        if (name == "jobs" && *value == 0) *error += "; leave -j out for one per processor";
         return false;
     }
     return true;
@@ -194,6 +215,17 @@ bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine*
             return BoundedValue("jobs", value, 1, kMostJobs, &line->jobs, error);
         case kQuality:
             return BoundedValue("quality", value, 1, 100, &line->quality, error);
+        case kMaxPixels:
+        case kMaxMemory: {
+            std::int64_t* count =
+                entry.option == kMaxPixels ? &line->limits.maxPixels : &line->limits.maxMemory;
+            if (ParseCount(value, count)) return true;
+            *error = std::string("--") + entry.longName +
+                     " takes a whole number (with K, M or G "
+                     "after it for 2^10, 2^20, 2^30), not '" +
+                     value + "'";
+            return false;
+        }
         case kHelpOption:
             line->command = Command::kHelp;
             break;
@@ -418,7 +450,8 @@ const char* HelpText() {
             "        [-q] [--force] [-j N]\n"
             "      Bevels each input with the settings in force. One input takes -o OUTPUT;\n"
             "      several take --out-dir DIR (created when missing), where each output keeps\n"
-            "      its input's file name.\n") +
+            "      its input's file name (with --format EXT's extension when given; png, with\n"
+            "      a note, for a format only read).\n") +
         FormatsText() +
         "      Grey stays grey; alpha passes through where the format holds it; 16 bits\n"
         "      stay 16 where the format holds them; the colour profile, EXIF, XMP,\n"
@@ -427,7 +460,7 @@ const char* HelpText() {
             "      Pictures are turned upright by their EXIF orientation first.\n"
             "      An input of - is read from standard input; -o - writes standard output in\n"
             "      the format --format EXT names (required there). In a batch, - is written\n"
-            "      as stdin.EXT (png without --format).\n") +
+            "      as stdin.EXT (png without --format). Limits: --max-pixels, --max-memory.\n") +
         OptionLines(kOnApply, "      ", 11) +
         std::string(
             "  settings [--width N] [--height N] [--tone N] [--blur N] [--settings DIR]\n"

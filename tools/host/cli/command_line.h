@@ -4,8 +4,11 @@
 // "--name=value", and "--" ends them. Each command accepts only its own options.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "picture_limits.h"
 
 constexpr int kMostJobs = 256;
 
@@ -25,6 +28,7 @@ struct CommandLine {
     bool keepOrientation = false;  // --keep-orientation
     bool strictSettings = false;   // --strict-settings
     int jobs = 0;                  // -j, files at once; 0: one per processor
+    PictureLimits limits;          // --max-pixels, --max-memory
     bool worker = false;           // --worker: a parallel batch's worker (started by the host)
     std::vector<std::string> arguments;  // argv after the command, as given
     bool valueGiven[4] = {};             // --width, --height, --tone, --blur

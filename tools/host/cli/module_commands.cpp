@@ -13,6 +13,9 @@ bool LoadChosenModule(const CommandLine& line, FilterModule* module) {
     std::string error;
     std::string path = line.modulePath.empty() ? DefaultModulePath() : line.modulePath;
     if (LoadFilterModule(path, module, &error)) return true;
+    if (line.modulePath.empty() && !PathExists(path)) {
+        error += " (looked for it at " + DefaultModulePlaces() + "; --module PATH names another)";
+    }
     ReportError(error);
     return false;
 }
@@ -48,8 +51,13 @@ int RunOptionsCommand(const CommandLine& line) {
     // A console program has no window of its own to own the dialog.
     ShowFilterOptions(module, nullptr, folder);
     UnloadFilterModule(&module);
-    bool found = false;
-    FilterSettings values = ReadSettingsFile(folder, &found);
+    SettingsFileRead read = InspectSettingsFile(folder);
+    if (read.state == SettingsFileState::kUnreadable) {
+        ReportError(read.error);
+        return kExitFailed;
+    }
+    FilterSettings values = read.values;
+    bool found = read.state != SettingsFileState::kMissing;
     std::printf("folder %s%s\n", folder.c_str(), found ? "" : " (no settings file: defaults)");
     for (int i = 0; i < 4; ++i) {
         std::printf("%s %d\n", kSettingBounds[i].name, static_cast<int>(SettingValue(values, i)));

@@ -20,20 +20,30 @@ void PrintSettings(const std::string& folder, const FilterSettings& values, bool
 int RunSettingsCommand(const CommandLine& line) {
     std::string folder, error;
     if (!ResolveSettingsFolder(line.settingsDir, &folder, &error)) return ReportUsage(error);
-    bool found = false;
-    FilterSettings values = ReadSettingsFile(folder, &found);
     bool change = false;
+    FilterSettings wanted = {};
     for (int i = 0; i < 4; ++i) {
         if (!line.valueGiven[i]) continue;
-        SetSettingValue(&values, i, line.value[i]);
+        SetSettingValue(&wanted, i, line.value[i]);
         change = true;
     }
+    FilterSettings values = kDefaultSettings;
+    bool found = true;
     if (change) {
-        if (!WriteSettingsFile(folder, values, &error)) {
+        std::string warning;
+        if (!ChangeSettingsFile(folder, line.valueGiven, wanted, &values, &warning, &error)) {
             ReportError(error);
             return kExitFailed;
         }
-        found = true;
+        if (!warning.empty()) ReportError("warning: " + warning);
+    } else {
+        SettingsFileRead read = InspectSettingsFile(folder);
+        if (read.state == SettingsFileState::kUnreadable) {
+            ReportError(read.error);
+            return kExitFailed;
+        }
+        found = read.state != SettingsFileState::kMissing;
+        values = read.values;
     }
     std::string odd = OddSettingsText(folder);
     if (!odd.empty()) ReportError("warning: " + odd + "; the module takes these as they are");

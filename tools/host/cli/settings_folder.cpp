@@ -1,8 +1,6 @@
 // settings_folder.cpp: the folder rules and the warning about odd settings files.
 #include "settings_folder.h"
 
-#include <cstdio>
-
 #include "hostkit/file_paths.h"
 
 bool ResolveSettingsFolder(const std::string& given, std::string* folder, std::string* error) {
@@ -22,25 +20,23 @@ bool ResolveSettingsFolder(const std::string& given, std::string* folder, std::s
 }
 
 std::string OddSettingsText(const std::string& folder) {
-    std::string path = folder + kSettingsFileName;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return "";
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    std::fclose(file);
-    std::string odd;
-    if (length != kSettingsFileBytes) {
-        odd = std::to_string(length) + " bytes long, not " + std::to_string(kSettingsFileBytes);
+    SettingsFileRead read = InspectSettingsFile(folder);
+    if (read.state == SettingsFileState::kMissing || read.state == SettingsFileState::kUnreadable) {
+        return "";
     }
-    FilterSettings values = ReadSettingsFile(folder);
+    std::string odd;
+    if (read.length != kSettingsFileBytes) {
+        odd =
+            std::to_string(read.length) + " bytes long, not " + std::to_string(kSettingsFileBytes);
+    }
     for (int i = 0; i < 4; ++i) {
         const SettingBound& bound = kSettingBounds[i];
-        std::int32_t v = SettingValue(values, i);
+        std::int32_t v = SettingValue(read.values, i);
         if (v >= bound.low && v <= bound.high) continue;
         odd += std::string(odd.empty() ? "" : "; ") + bound.name + " " + std::to_string(v) +
                " (the options dialog keeps " + std::to_string(bound.low) + " to " +
                std::to_string(bound.high) + ")";
     }
     if (odd.empty()) return "";
-    return path + ": " + odd;
+    return folder + kSettingsFileName + ": " + odd;
 }

@@ -15,3 +15,7 @@ bool IsStandardStream(const std::string& path);
 
 // The path, or "standard input" / "standard output" for "-" in messages.
 std::string StreamName(const std::string& path, bool output = false);
+
+// The reason a standard stream failed, for messages: EBADF (the stream was closed when the program
+// started, or was opened the other way) reads "it is closed".
+std::string StandardStreamError(int error);

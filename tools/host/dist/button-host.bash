@@ -8,12 +8,12 @@ _button_host() {
     case $previous in
         --out-dir|--settings) mapfile -t COMPREPLY < <(compgen -d -- "$current"); return ;;
         -o|--output|--module) mapfile -t COMPREPLY < <(compgen -f -- "$current"); return ;;
-        --quality|--width|--height|--tone|--blur|-j|--jobs|--format) return ;;
+        --quality|--width|--height|--tone|--blur|-j|--jobs|--format|--max-pixels|--max-memory) return ;;
     esac
     local options
     case ${COMP_WORDS[1]} in
         title) options="--module -h --help" ;;
-        apply) options="-o --output --out-dir --format --settings --module --quality --keep-orientation --strict-settings -q --quiet --force -j --jobs -h --help" ;;
+        apply) options="-o --output --out-dir --format --settings --module --quality --keep-orientation --max-pixels --max-memory --strict-settings -q --quiet --force -j --jobs -h --help" ;;
         settings) options="--width --height --tone --blur --settings -h --help" ;;
         options) options="--settings --module -h --help" ;;
     esac

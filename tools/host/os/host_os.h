@@ -3,6 +3,7 @@
 // else in the host is written once.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -16,9 +17,30 @@ int ProcessorCount();
 // no such signal).
 void IgnoreBrokenPipes();
 
+// Sets handler for every signal that ends the program and that a program can catch: interrupt,
+// termination, hang-up, a broken pipe and an exceeded file size limit natively (SIGINT, SIGTERM,
+// SIGHUP, SIGPIPE, SIGXFSZ), interrupt, termination and Ctrl-Break on Windows. A signal the
+// program was started with ignored (nohup, a pipe's writer that wants errors) stays ignored.
+void CatchEndingSignals(void (*handler)(int));
+// Puts the signals back to what they were before CatchEndingSignals.
+void ReleaseEndingSignals();
+// In a handler: the signal's default action, then the signal again, so that the program ends as
+// that signal would have ended it.
+void EndBySignal(int signal);
+
+// The memory this process can still take, in bytes: the system's available memory (MemAvailable
+// natively, the available physical memory on Windows), or less where the process's address space
+// is limited (RLIMIT_AS) and the limit is nearer; 0 when it cannot be told.
+std::int64_t AvailableMemory();
+
 // Whether standard error is a terminal, and its width in columns (0 when it cannot be told).
 bool StandardErrorIsTerminal();
 int TerminalColumns();
+
+// At the start: a standard descriptor (0, 1, 2) that was closed gets /dev/null opened the wrong way
+// round in its place (read-only for output, write-only for input), so that no file opened later
+// (a spool, an output) can take its number and every use of it fails as on a closed stream.
+void HoldClosedStandardDescriptors();
 
 // The standard streams switched to binary, for picture bytes (a no-op where text and binary are
 // the same).
@@ -31,8 +53,17 @@ FILE* BinaryStandardOutput();
 int CreateNewFile(const std::string& path);
 FILE* OpenFileStream(int descriptor);
 void CloseDescriptor(int descriptor);
-// Moves from over to, replacing a file there; false with an errno value in *cause.
-bool RenameOver(const std::string& from, const std::string& to, int* cause);
+// What an output path names now, following symbolic links. kSpecial is a FIFO, a device or a
+// socket (*what says which: "a FIFO"); kLinkLoop a chain of symbolic links that never ends. A
+// dangling link is kMissing: the new file is made where it points.
+enum class OutputKind { kMissing, kRegular, kFolder, kSpecial, kLinkLoop };
+OutputKind KindOfOutput(const std::string& path, std::string* what);
+// Makes the file's written bytes durable (fsync); false with an errno value in *cause.
+bool FlushToDisk(FILE* file, int* cause);
+// Moves from to to in one step. replace: a file already at to is replaced. Otherwise a file
+// there, even one that appeared a moment ago, is never touched: false with EEXIST in *cause.
+// Other failures give their errno value in *cause.
+bool MoveIntoPlace(const std::string& from, const std::string& to, bool replace, int* cause);
 // Removes a file; only calls that may be made in a signal handler.
 void RemoveFileNow(const char* path);
 // The file an output path stands for: a symbolic link is followed, link by link, to the file it

@@ -2,11 +2,13 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include "hostkit/file_paths.h"
 #include "os/host_os.h"
@@ -22,6 +24,99 @@ int ProcessorCount() {
 
 void IgnoreBrokenPipes() {
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+namespace {
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+struct sigaction g_before[sizeof kEndingSignals / sizeof kEndingSignals[0]];
+bool g_caught = false;
+
+}  // namespace
+
+void CatchEndingSignals(void (*handler)(int)) {
+    int i = 0;
+    for (int signal : kEndingSignals) {
+        struct sigaction before;
+        sigaction(signal, nullptr, &before);
+        if (!g_caught) g_before[i] = before;
+        ++i;
+        if (before.sa_handler == SIG_IGN) continue;
+        struct sigaction action = {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        // One cleanup at a time: the others wait until it has ended the program.
+        for (int other : kEndingSignals)
+            sigaddset(&action.sa_mask, other);
+        sigaction(signal, &action, nullptr);
+    }
+    g_caught = true;
+}
+
+void ReleaseEndingSignals() {
+    if (!g_caught) return;
+    int i = 0;
+    for (int signal : kEndingSignals)
+        sigaction(signal, &g_before[i++], nullptr);
+    g_caught = false;
+}
+
+void EndBySignal(int signal) {
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, signal);
+    sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+    raise(signal);
+}
+
+void HoldClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int held = open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+        if (held >= 0 && held != fd) {
+            dup2(held, fd);
+            close(held);
+        }
+    }
+}
+
+std::int64_t AvailableMemory() {
+    std::int64_t available = 0;
+    if (FILE* info = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        long long kib = 0;
+        while (std::fgets(line, sizeof line, info) != nullptr) {
+            if (std::sscanf(line, "MemAvailable: %lld kB", &kib) == 1) {
+                available = std::int64_t(kib) * 1024;
+                break;
+            }
+        }
+        std::fclose(info);
+    }
+    // An address-space limit counts what is mapped already; what is left of it is what can come.
+    rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        std::int64_t mapped = 0;
+        if (FILE* status = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            long long kib = 0;
+            while (std::fgets(line, sizeof line, status) != nullptr) {
+                if (std::sscanf(line, "VmSize: %lld kB", &kib) == 1) {
+                    mapped = std::int64_t(kib) * 1024;
+                    break;
+                }
+            }
+            std::fclose(status);
+        }
+        std::int64_t left = std::int64_t(limit.rlim_cur) - mapped;
+        if (left < 0) left = 0;
+        if (available == 0 || left < available) available = left;
+    }
+    return available;
 }
 
 bool StandardErrorIsTerminal() {
@@ -54,10 +149,52 @@ void CloseDescriptor(int descriptor) {
     close(descriptor);
 }
 
-bool RenameOver(const std::string& from, const std::string& to, int* cause) {
-    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
-    *cause = errno;
-    return false;
+OutputKind KindOfOutput(const std::string& path, std::string* what) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        if (errno == ELOOP) return OutputKind::kLinkLoop;
+        return OutputKind::kMissing;
+    }
+    if (S_ISREG(info.st_mode)) return OutputKind::kRegular;
+    if (S_ISDIR(info.st_mode)) return OutputKind::kFolder;
+    if (S_ISFIFO(info.st_mode)) {
+        *what = "a FIFO";
+    } else if (S_ISSOCK(info.st_mode)) {
+        *what = "a socket";
+    } else {
+        *what = "a device";
+    }
+    return OutputKind::kSpecial;
+}
+
+bool FlushToDisk(FILE* file, int* cause) {
+    if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
+        *cause = errno;
+        return false;
+    }
+    return true;
+}
+
+bool MoveIntoPlace(const std::string& from, const std::string& to, bool replace, int* cause) {
+    if (replace) {
+        if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+        *cause = errno;
+        return false;
+    }
+    // The kernel checks and moves in one step, so a file made at to after any earlier check stays.
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) {
+        *cause = errno;
+        return false;
+    }
+    // A file system without the flag: a hard link is made only where no name is, then the
+    // temporary name goes.
+    if (link(from.c_str(), to.c_str()) != 0) {
+        *cause = errno;
+        return false;
+    }
+    unlink(from.c_str());
+    return true;
 }
 
 void RemoveFileNow(const char* path) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "os/host_os.h"
 
@@ -21,6 +22,59 @@ int ProcessorCount() {
 }
 
 void IgnoreBrokenPipes() {}
+
+namespace {
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGBREAK};
+void (*g_before[3])(int);
+bool g_caught = false;
+
+}  // namespace
+
+void CatchEndingSignals(void (*handler)(int)) {
+    int i = 0;
+    for (int signal : kEndingSignals) {
+        void (*before)(int) = std::signal(signal, handler);
+        if (!g_caught) g_before[i] = before;
+        if (before == SIG_IGN) std::signal(signal, SIG_IGN);
+        ++i;
+    }
+    g_caught = true;
+}
+
+void ReleaseEndingSignals() {
+    if (!g_caught) return;
+    int i = 0;
+    for (int signal : kEndingSignals)
+        std::signal(signal, g_before[i++]);
+    g_caught = false;
+}
+
+void EndBySignal(int signal) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void HoldClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (_get_osfhandle(fd) != -1 && _get_osfhandle(fd) != -2) continue;
+        int held = _open("NUL", fd == 0 ? _O_WRONLY : _O_RDONLY);
+        if (held >= 0 && held != fd) {
+            _dup2(held, fd);
+            _close(held);
+        }
+    }
+}
+
+std::int64_t AvailableMemory() {
+    MEMORYSTATUSEX status = {};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return 0;
+    // A 32-bit process is held to its own address space as well.
+    std::uint64_t available = status.ullAvailPhys;
+    if (status.ullAvailVirtual < available) available = status.ullAvailVirtual;
+    return static_cast<std::int64_t>(available);
+}
 
 bool StandardErrorIsTerminal() {
     return _isatty(2) != 0;
@@ -58,10 +112,32 @@ void CloseDescriptor(int descriptor) {
     _close(descriptor);
 }
 
-bool RenameOver(const std::string& from, const std::string& to, int* cause) {
-    // The C library's rename refuses to replace an existing file on Windows.
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
-    *cause = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+OutputKind KindOfOutput(const std::string& path, std::string*) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return OutputKind::kMissing;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return OutputKind::kFolder;
+    return OutputKind::kRegular;
+}
+
+bool FlushToDisk(FILE* file, int* cause) {
+    if (std::fflush(file) != 0 || _commit(_fileno(file)) != 0) {
+        *cause = errno;
+        return false;
+    }
+    return true;
+}
+
+bool MoveIntoPlace(const std::string& from, const std::string& to, bool replace, int* cause) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails where a file already is, in one step.
+    if (MoveFileExA(from.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0) {
+        return true;
+    }
+    DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) {
+        *cause = EEXIST;
+    } else {
+        *cause = code == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    }
     return false;
 }
 

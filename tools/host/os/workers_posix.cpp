@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,13 +39,24 @@ bool StartWorker(const std::string& program, const std::vector<std::string>& arg
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+        // A worker ends with its parent, however the parent ended (even by SIGKILL): it is told
+        // by SIGTERM, removes the output it was writing and renames nothing into place. A parent
+        // gone before this call was made is seen by the worker's new parent id.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
         dup2(toChild[0], 0);
         dup2(fromChild[1], 1);
-        // The parent's own handlers are not the worker's until it sets its own.
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
+        // The parent's own handlers are not the worker's until it sets its own; a signal the
+        // parent ignores (a hang-up under nohup) the worker ignores too.
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
+            struct sigaction now;
+            if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) {
+                std::signal(signal, SIG_DFL);
+            }
+        }
         execv(program.c_str(), argv.data());
         _exit(127);
     }

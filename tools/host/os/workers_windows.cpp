@@ -37,6 +37,22 @@ std::string Quoted(const std::string& argument) {
     return out + "\"";
 }
 
+// One job holds every worker, closed only when this process ends: the system then ends the
+// workers too (however this process ended), so none goes on to put an output in place.
+HANDLE WorkersJob() {
+    static HANDLE job = [] {
+        HANDLE made = CreateJobObjectA(nullptr, nullptr);
+        if (made != nullptr) {
+            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+            limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+            SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits,
+                                    sizeof limits);
+        }
+        return made;
+    }();
+    return job;
+}
+
 }  // namespace
 
 bool StartWorker(const std::string& program, const std::vector<std::string>& arguments,
@@ -63,8 +79,9 @@ bool StartWorker(const std::string& program, const std::vector<std::string>& arg
     PROCESS_INFORMATION process = {};
     std::vector<char> text(command.begin(), command.end());
     text.push_back(0);
-    BOOL started = CreateProcessA(program.c_str(), text.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  nullptr, &start, &process);
+    // Suspended until it is in the job, so that it can start nothing outside it.
+    BOOL started = CreateProcessA(program.c_str(), text.data(), nullptr, nullptr, TRUE,
+                                  CREATE_SUSPENDED, nullptr, nullptr, &start, &process);
     CloseHandle(childIn);
     CloseHandle(childOut);
     if (!started) {
@@ -73,6 +90,8 @@ bool StartWorker(const std::string& program, const std::vector<std::string>& arg
         *error = "cannot start a worker: error " + std::to_string(GetLastError());
         return false;
     }
+    if (WorkersJob() != nullptr) AssignProcessToJobObject(WorkersJob(), process.hProcess);
+    ResumeThread(process.hThread);
     CloseHandle(process.hThread);
     worker->id = reinterpret_cast<std::intptr_t>(process.hProcess);
     worker->input = reinterpret_cast<std::intptr_t>(parentIn);

@@ -117,12 +117,30 @@ std::string GifFault(const GifFileType* gif, const Source& source, int rows, int
     return Damaged(kGifFormat, text != nullptr ? text : "unknown fault");
 }
 
-// Reads the first frame's rows, in display order, into the screen's indices (-1 where the frame
-// does not reach); rows outside the screen are read and dropped, so a frame larger than the
-// screen costs no memory. rows counts the rows done.
-bool ReadFrame(GifFileType* gif, int width, int height, std::vector<int>* screen, int* rows) {
+// One frame pixel's colour index into the picture's RGBA pixel: an index past the table's end is
+// black, as the format's readers agree; the transparent index keeps its colour, with no opacity.
+void ColourPixel(int index, const ColorMapObject& map, int transparent, unsigned char* out) {
+    out[0] = out[1] = out[2] = 0;
+    if (index < map.ColorCount) {
+        out[0] = map.Colors[index].Red;
+        out[1] = map.Colors[index].Green;
+        out[2] = map.Colors[index].Blue;
+    }
+    out[3] = index == transparent ? 0 : 255;
+}
+
+// Reads the first frame's rows, in display order, straight into the picture's RGBA pixels, which
+// start transparent black where the frame does not reach. Rows and columns outside the screen are
+// read and dropped, so a frame larger than the screen costs no memory, and nothing but the
+// picture itself is as large as the screen. rows counts the rows done; *anyTransparent says
+// whether a pixel was left transparent.
+bool ReadFrame(GifFileType* gif, const ColorMapObject& map, int transparent, Image* image,
+               int* rows, bool* anyTransparent) {
     const GifImageDesc& desc = gif->Image;
-    screen->assign(std::size_t(width) * std::size_t(height), -1);
+    int width = image->width, height = image->height;
+    std::memset(image->pixels.data(), 0, image->pixels.size());
+    *anyTransparent = desc.Left > 0 || desc.Top > 0 || desc.Left + desc.Width < width ||
+                      desc.Top + desc.Height < height;
     std::vector<GifByteType> line(std::size_t(desc.Width) + 1);
     static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
     int passes = desc.Interlace ? 4 : 1;
@@ -136,8 +154,11 @@ bool ReadFrame(GifFileType* gif, int width, int height, std::vector<int>* screen
             ++*rows;
             int sy = desc.Top + y;
             if (sy >= height) continue;
-            for (int x = 0; x < desc.Width && desc.Left + x < width; ++x)
-                (*screen)[std::size_t(sy) * width + desc.Left + x] = line[x];
+            unsigned char* row = &image->pixels[(std::size_t(sy) * width + desc.Left) * 4];
+            for (int x = 0; x < desc.Width && desc.Left + x < width; ++x) {
+                ColourPixel(line[x], map, transparent, row + 4 * x);
+                *anyTransparent = *anyTransparent || line[x] == transparent;
+            }
         }
     }
     return true;
@@ -184,34 +205,6 @@ bool ReadExtension(GifFileType* gif, Extensions* extensions) {
     return true;
 }
 
-// Colours the screen into the picture's RGBA pixels: the frame's pixels where it lies,
-// transparent elsewhere. Whether any pixel is transparent.
-bool ColourScreen(const std::vector<int>& screen, const ColorMapObject& map, int transparent,
-                  Image* image) {
-    bool anyTransparent = false;
-    std::size_t count = std::size_t(image->width) * image->height;
-    for (std::size_t i = 0; i < count; ++i) {
-        unsigned char* out = &image->pixels[i * 4];
-        int index = screen[i];
-        if (index < 0) {
-            anyTransparent = true;
-            out[0] = out[1] = out[2] = out[3] = 0;
-            continue;
-        }
-        // An index past the table's end is black, as the format's readers agree; the transparent
-        // index keeps its colour, with no opacity.
-        out[0] = out[1] = out[2] = 0;
-        if (index < map.ColorCount) {
-            out[0] = map.Colors[index].Red;
-            out[1] = map.Colors[index].Green;
-            out[2] = map.Colors[index].Blue;
-        }
-        out[3] = index == transparent ? 0 : 255;
-        anyTransparent = anyTransparent || index == transparent;
-    }
-    return anyTransparent;
-}
-
 // A picture with no transparent pixel is colour alone.
 void DropAlpha(Image* image) {
     std::size_t count = std::size_t(image->width) * image->height;
@@ -238,9 +231,9 @@ bool ReadFirstFrame(GifFileType* gif, const Extensions& extensions, Image* image
     }
     if (!StartPicture(image, width, height, 4, false, failure)) return false;
     *rows = 0;
-    std::vector<int> screen;
-    if (!ReadFrame(gif, width, height, &screen, rows)) return false;
-    if (!ColourScreen(screen, *map, extensions.transparent, image)) DropAlpha(image);
+    bool anyTransparent = false;
+    if (!ReadFrame(gif, *map, extensions.transparent, image, rows, &anyTransparent)) return false;
+    if (!anyTransparent) DropAlpha(image);
     return true;
 }
 
@@ -265,6 +258,12 @@ bool ReadLaterFrames(GifFileType* gif, Extensions first, Image* image, int* rows
     Extensions extensions;
     std::size_t bytes = canvas.size();
     int dropped = 0, uncoloured = 0;
+    // Each frame is read onto a layer of the screen's size (transparent where the frame does not
+    // reach, or gives its transparent index), then laid over the canvas.
+    Image layer;
+    std::string unused;
+    if (!StartPicture(&layer, image->width, image->height, 4, false, &unused)) return false;
+    static const ColorMapObject kNoColours = {};
     for (;;) {
         GifRecordType type;
         if (DGifGetRecordType(gif, &type) != GIF_OK) return false;
@@ -276,8 +275,11 @@ bool ReadLaterFrames(GifFileType* gif, Extensions first, Image* image, int* rows
         if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) != GIF_OK) return false;
         const GifImageDesc& desc = gif->Image;
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-        std::vector<int> screen;
-        if (!ReadFrame(gif, image->width, image->height, &screen, rows)) return false;
+        bool anyTransparent = false;
+        if (!ReadFrame(gif, map != nullptr ? *map : kNoColours, extensions.transparent, &layer,
+                       rows, &anyTransparent)) {
+            return false;
+        }
         if (map == nullptr) ++uncoloured;
         if (map == nullptr || bytes + canvas.size() > kFramesMostBytes) {
             dropped += map != nullptr;
@@ -296,19 +298,10 @@ bool ReadLaterFrames(GifFileType* gif, Extensions first, Image* image, int* rows
         }
         if (extensions.disposal == 3) saved = canvas;
         for (std::size_t i = 0; i < count; ++i) {
-            int index = screen[i];
-            if (index < 0 || index == extensions.transparent) continue;
-            unsigned char* out = &canvas[i * 4];
-            out[0] = out[1] = out[2] = 0;  // past the table's end: black
-            if (index < map->ColorCount) {
-                out[0] = map->Colors[index].Red;
-                out[1] = map->Colors[index].Green;
-                out[2] = map->Colors[index].Blue;
-            }
-            out[3] = 255;
+            if (layer.pixels[i * 4 + 3] == 255)
+                std::memcpy(&canvas[i * 4], &layer.pixels[i * 4], 4);
         }
         Image frame;
-        std::string unused;
         if (!StartPicture(&frame, image->width, image->height, 4, false, &unused)) return false;
         std::memcpy(frame.pixels.data(), canvas.data(), canvas.size());
         frame.delayMs = extensions.delayMs;
@@ -334,10 +327,10 @@ bool ReadLaterFrames(GifFileType* gif, Extensions first, Image* image, int* rows
             image->pixels[i * 4 + 3] = 255;
         }
     }
-    if (dropped > 0) image->notes.push_back(LeftOutNote(dropped, "frames"));
+    if (dropped > 0) image->metadata.notes.push_back(LeftOutNote(dropped, "frames"));
     if (uncoloured > 0) {
-        image->notes.push_back(std::to_string(uncoloured) +
-                               " of its frames have no colour table and are left out");
+        image->metadata.notes.push_back(std::to_string(uncoloured) +
+                                        " of its frames have no colour table and are left out");
     }
     return true;
 }
@@ -383,7 +376,8 @@ bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::s
     }
     image->metadata.texts = extensions.comments;
     int frames = CountFrames(data, size);
-    if (frames > 1 && !image->framesWanted) image->notes.push_back(FirstOnlyNote(frames, "frames"));
+    if (frames > 1 && !image->framesWanted)
+        image->metadata.notes.push_back(FirstOnlyNote(frames, "frames"));
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "exif_orientation.h"
 #include "hostkit/module_run.h"
 #include "picture_codec.h"
+#include "picture_limits.h"
 
 // Defined at the end of the file; their faults name them before.
 extern const PictureFormat kHeifFormat, kAvifFormat;
@@ -203,9 +204,12 @@ bool Decode(const PictureFormat& format, const unsigned char* data, std::size_t 
     bool done = false;
     int width = handle != nullptr ? heif_image_handle_get_width(handle) : 0;
     int height = handle != nullptr ? heif_image_handle_get_height(handle) : 0;
+    std::string limit = error.code == heif_error_Ok ? PixelLimitProblem(width, height) : "";
     if (error.code == heif_error_Ok && !FitsModule(width, height) && !FitsModule(height, width)) {
         // Refused before libheif allocates the decoded picture.
         *fault = TooLargeFault(width, height);
+    } else if (!limit.empty()) {
+        *fault = limit;
     } else if (error.code == heif_error_Ok) {
         int bits = heif_image_handle_get_luma_bits_per_pixel(handle);
         bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
@@ -225,8 +229,8 @@ bool Decode(const PictureFormat& format, const unsigned char* data, std::size_t 
     }
     int pictures = heif_context_get_number_of_top_level_images(context);
     if (done && pictures > 1) {
-        image->notes.push_back("only the primary picture of its " + std::to_string(pictures) +
-                               " is used");
+        image->metadata.notes.push_back("only the primary picture of its " +
+                                        std::to_string(pictures) + " is used");
     }
     if (decoded != nullptr) heif_image_release(decoded);
     if (handle != nullptr) heif_image_handle_release(handle);

@@ -54,9 +54,6 @@ struct Image {
     Samples<unsigned char> pixels;
     Samples<std::uint16_t> wide;  // empty unless the file had 16 bits a channel
     Metadata metadata;
-    // What the reader passed over and the user should hear of, each a short sentence without the
-    // file's name ("only the first of 36 frames is used"); the picture is still right to use.
-    std::vector<std::string> notes;
     // The pictures after this one, in a file of several (see FormatHolds::frames), each whole and
     // with its own size, channels and depth: an animation's frames as they are seen, composed on
     // its canvas, or a document's pages. Read only when framesWanted, which ReadImage's caller
@@ -76,6 +73,9 @@ bool ReadImage(const std::string& path, Image* image, std::string* error, bool f
 
 // The picture's stored size from the file's first bytes alone, without decoding it. false when
 // the file cannot be opened or its size is not found there (ReadImage then decides).
-bool ReadImageSize(const std::string& path, int* width, int* height);
+// *format (when given) is the format found.
+struct PictureFormat;
+bool ReadImageSize(const std::string& path, int* width, int* height,
+                   const PictureFormat** format = nullptr);
 
 void FreeImage(Image* image);

@@ -1,9 +1,11 @@
-// image_read.cpp: one file, read whole into memory, handed to the reader of its format.
+// image_read.cpp: one file, its format and size found from its first bytes, then read whole into
+// memory (no more than its picture can need) and handed to the reader of its format.
 //
 // Every reader works on the bytes in memory: each library is given them through its own memory
 // interface, so a file that ends early is seen as ending there, never as a failed read.
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -11,8 +13,10 @@
 
 #include "exif_orientation.h"
 #include "hostkit/file_paths.h"
+#include "hostkit/module_run.h"
 #include "image.h"
 #include "picture_format.h"
+#include "picture_limits.h"
 #include "standard_streams.h"
 
 namespace {
@@ -60,13 +64,29 @@ bool Decode(const PictureFormat* format, const Samples<unsigned char>& bytes, Im
     return false;
 }
 
-// Standard input has no size to learn beforehand: it is read in growing steps until it ends.
-bool ReadStream(FILE* file, Samples<unsigned char>* bytes) {
+std::string TooManyBytes(std::int64_t most, bool byPicture, int width, int height) {
+    std::string picture =
+        byPicture ? "a " + std::to_string(width) + " x " + std::to_string(height) + " picture"
+                  : "a picture at the --max-pixels limit";
+    return "holds more bytes than " + picture + " needs (at most " + std::to_string(most) +
+           "); refused";
+}
+
+// Appends the rest of the stream, in growing steps, up to most bytes in all; false when reading
+// fails. *over says whether there was more than most.
+bool ReadRest(FILE* file, std::int64_t most, Samples<unsigned char>* bytes, bool* over) {
     std::size_t step = 1 << 16;
+    *over = false;
     for (;;) {
         std::size_t before = bytes->size();
-        if (!ReadBytes(file, step, bytes)) return false;
-        if (bytes->size() < before + step) return true;
+        std::int64_t room = most - std::int64_t(before);
+        if (room < 0) {
+            *over = true;
+            return true;
+        }
+        std::size_t want = std::int64_t(step) > room ? std::size_t(room) + 1 : step;
+        if (!ReadBytes(file, want, bytes)) return false;
+        if (bytes->size() < before + want) return true;
         if (step < (std::size_t(1) << 26)) step *= 2;
     }
 }
@@ -83,26 +103,52 @@ bool ReadImage(const std::string& path, Image* image, std::string* error, bool f
         *error = name + ": cannot open: " + ErrorText(errno);
         return false;
     }
-    std::int64_t size = fromInput ? 0 : FileSize(file);
+    std::int64_t size = fromInput ? -1 : FileSize(file);
     Samples<unsigned char> bytes;  // left unset before the read fills it
-    bool read = false;
+    bool read = false, over = false;
     int readError = ENOMEM;
+    std::string fault;
     try {
-        if (fromInput) {
-            read = ReadStream(file, &bytes);
-        } else {
-            read = size >= 0 && ReadBytes(file, std::size_t(size), &bytes);
-        }
+        // The format and, for most formats, the size come from the first bytes: a file of no
+        // format, or of a picture over the limits, is refused before the rest is read.
+        read = ReadBytes(file, kHeaderBytes, &bytes);
         readError = errno;
+        const PictureFormat* format = read ? SniffFormat(bytes.data(), bytes.size()) : nullptr;
+        int width = 0, height = 0;
+        bool sized = format != nullptr && format->size != nullptr &&
+                     format->size(bytes.data(), bytes.size(), &width, &height);
+        std::int64_t most = MostFileBytes(format, sized, width, height);
+        if (read && format == nullptr) {
+            fault = "not a picture this program reads: " + StartText(bytes);
+        } else if (read && sized && (fault = PixelLimitProblem(width, height)).empty()) {
+            if (!FitsModule(width, height) && !FitsModule(height, width)) {
+                fault = TooLargeText(width, height);
+            }
+        }
+        if (read && fault.empty() && size > most) {
+            fault = TooManyBytes(most, sized && OnePictureAFile(format), width, height);
+        } else if (read && fault.empty()) {
+            read = ReadRest(file, most, &bytes, &over);
+            readError = errno;
+            if (read && over)
+                fault = TooManyBytes(most, sized && OnePictureAFile(format), width, height);
+        }
     } catch (const std::bad_alloc&) {
+        read = false;
+        readError = ENOMEM;
     }
     if (!fromInput) std::fclose(file);
     if (!read) {
-        *error = name + ": cannot read: " + ErrorText(readError);
+        *error = name + (readError == EISDIR
+                             ? ": is a folder, not a picture"
+                             : ": cannot read: " + (fromInput ? StandardStreamError(readError)
+                                                              : ErrorText(readError)));
         return false;
     }
-    std::string fault;
-    if (!Decode(SniffFormat(bytes.data(), bytes.size()), bytes, image, &fault)) {
+    if (fault.empty() && !Decode(SniffFormat(bytes.data(), bytes.size()), bytes, image, &fault)) {
+        *image = Image();
+    }
+    if (!fault.empty()) {
         *image = Image();
         *error = name + ": " + fault;
         return false;
@@ -112,7 +158,7 @@ bool ReadImage(const std::string& path, Image* image, std::string* error, bool f
     return true;
 }
 
-bool ReadImageSize(const std::string& path, int* width, int* height) {
+bool ReadImageSize(const std::string& path, int* width, int* height, const PictureFormat** found) {
     if (IsStandardStream(path)) return false;  // a pipe is read once, by ReadImage
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
@@ -121,6 +167,7 @@ bool ReadImageSize(const std::string& path, int* width, int* height) {
     std::fclose(file);
     if (!read) return false;
     const PictureFormat* format = SniffFormat(bytes.data(), bytes.size());
+    if (found != nullptr) *found = format;
     return format != nullptr && format->size != nullptr &&
            format->size(bytes.data(), bytes.size(), width, height);
 }

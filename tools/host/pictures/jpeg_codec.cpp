@@ -64,6 +64,12 @@ std::vector<unsigned char> IptcFromPhotoshop(const std::vector<unsigned char>& b
     return {};
 }
 
+// A progressive JPEG from a real encoder has about ten scans (libjpeg's own script gives colour
+// ten, grey six); a file of tens of thousands of tiny legal scans costs minutes to decode. Files
+// with more than this many are refused, as libjpeg-turbo's TurboJPEG interface does when asked
+// to limit scans, and djpeg with -maxscans.
+constexpr int kMostScans = 500;
+
 struct ErrorState {
     jpeg_error_mgr manager;
     jmp_buf jump;
@@ -81,6 +87,18 @@ void Exit(j_common_ptr cinfo) {
 // Level -1 is a warning: a fault here. Other levels are trace messages, left out.
 void Message(j_common_ptr cinfo, int level) {
     if (level < 0) Exit(cinfo);
+}
+
+// Called by libjpeg as it reads: leaves through the error manager once the scans pass the cap.
+void WatchScans(j_common_ptr cinfo) {
+    auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (!cinfo->is_decompressor || dinfo->input_scan_number <= kMostScans) return;
+    auto* state = reinterpret_cast<ErrorState*>(cinfo->err);
+    state->code = -1;
+    std::snprintf(state->message, sizeof state->message,
+                  "more than %d scans; refused as a likely attack (a real encoder writes about 10)",
+                  kMostScans);
+    std::longjmp(state->jump, 1);
 }
 
 bool Starts(const jpeg_saved_marker_ptr m, const char* name, std::size_t n) {
@@ -226,6 +244,9 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, Image* image, std::
     errors.manager.error_exit = Exit;
     errors.manager.emit_message = Message;
     jpeg_create_decompress(&cinfo);
+    jpeg_progress_mgr progress = {};
+    progress.progress_monitor = WatchScans;
+    cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data + start, static_cast<unsigned long>(size - start));
     DecodeRun run = {0, false, false, false, nullptr};
     std::vector<unsigned char> cmykRow;

@@ -179,7 +179,8 @@ bool DecodeJxl(const unsigned char* data, std::size_t size, Image* image, std::s
             case JXL_DEC_FULL_IMAGE:
                 // The first frame is the picture; the boxes that follow it are read on.
                 if (info.have_animation) {
-                    image->notes.push_back("only the first frame of its animation is used");
+                    image->metadata.notes.push_back(
+                        "only the first frame of its animation is used");
                     done = true;
                 }
                 break;

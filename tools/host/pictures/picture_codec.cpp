@@ -7,6 +7,7 @@
 #include "hostkit/file_paths.h"
 #include "hostkit/module_run.h"
 #include "picture_codec.h"
+#include "picture_limits.h"
 
 bool StartsWith(const unsigned char* data, std::size_t size, const char* magic, std::size_t n) {
     return size >= n && std::memcmp(data, magic, n) == 0;
@@ -26,6 +27,11 @@ bool StartPicture(Image* image, int width, int height, int channels, bool wide,
     // The picture may yet be turned upright, so it must fit the module either way up.
     if (!FitsModule(width, height) && !FitsModule(height, width)) {
         *fault = TooLargeFault(width, height);
+        return false;
+    }
+    std::string limit = PixelLimitProblem(width, height);
+    if (!limit.empty()) {
+        *fault = limit;
         return false;
     }
     image->width = width;

@@ -13,6 +13,7 @@
 struct PictureText {
     std::string key;  // PNG's keyword; "Comment" for a JPEG or GIF comment
     std::string value;
+    bool compressed = false;  // PNG: it came in a zTXt or a compressed iTXt, and goes out so
 };
 
 struct Metadata {
@@ -35,4 +36,7 @@ struct Metadata {
     // The EXIF orientation (1 to 8: how the stored rows are to be turned to stand upright), from
     // the EXIF block or TIFF's tag of the same meaning; 0 when the file gives none.
     int orientation = 0;
+    // What the reader left out and the user should hear of ("a zTXt text chunk inflating past
+    // 8000000 bytes was dropped"), for notes.
+    std::vector<std::string> notes;
 };

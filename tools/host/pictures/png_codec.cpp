@@ -11,6 +11,7 @@
 // as libpng expands them).
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -29,6 +30,11 @@ namespace {
 constexpr char kXmpKey[] = "XML:com.adobe.xmp";
 constexpr double kMetresPerInch = 0.0254;
 
+// A text chunk (and any other) may take at most this many bytes once inflated: libpng's own
+// default, set here so that it is this program's documented limit. A text chunk past it is
+// dropped with a note, the picture still read; other chunks past it are faults.
+constexpr png_alloc_size_t kMostChunkBytes = 8000000;
+
 struct ReadState {
     const unsigned char* data;
     std::size_t size;
@@ -36,6 +42,7 @@ struct ReadState {
     bool ended;         // the reader asked for bytes past the end of the file
     char message[200];  // libpng's error or warning
     bool oddIntent;     // the profile gives a rendering intent past the four there are
+    std::vector<std::string> notes;
 };
 
 void Fail(png_structp png, png_const_charp message) {
@@ -44,15 +51,27 @@ void Fail(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 
-// libpng's benign errors arrive here as warnings. The one for a profile's rendering intent is
-// passed over (libpng then keeps the profile, as ImageMagick does); every other stays a fault of
-// the file.
+// libpng's benign errors arrive here as warnings; they are faults, but for two flaws libpng
+// passes over: a profile's rendering intent past the four there are (libpng then keeps the
+// profile, as ImageMagick does), and a text chunk libpng could not take whole (too large once
+// inflated, or its compressed data broken: libpng drops the chunk, and the user is told).
 void Warn(png_structp png, png_const_charp message) {
+    auto* state = static_cast<ReadState*>(png_get_error_ptr(png));
     if (std::strstr(message, "iCCP") != nullptr &&
         std::strstr(message, "intent outside defined range") != nullptr) {
-        static_cast<ReadState*>(png_get_error_ptr(png))->oddIntent = true;
+        state->oddIntent = true;
         return;
     }
+    for (const char* chunk : {"tEXt: ", "zTXt: ", "iTXt: "}) {
+        if (std::strncmp(message, chunk, 6) == 0) {
+            std::string text = message;
+            state->notes.push_back("a " + text.substr(0, 4) + " text chunk was left out (" +
+                                   text.substr(6) + "; the most a chunk may take is " +
+                                   std::to_string(kMostChunkBytes) + " bytes)");
+            return;
+        }
+    }
+    // Nothing with a destructor may be alive here: Fail leaves through longjmp.
     Fail(png, message);
 }
 
@@ -130,7 +149,9 @@ void TakeMetadata(png_structp png, png_infop info, Metadata* meta) {
         if (key == kXmpKey) {
             meta->xmp = value;
         } else {
-            meta->texts.push_back({key, value});
+            bool compressed = texts[i].compression == PNG_TEXT_COMPRESSION_zTXt ||
+                              texts[i].compression == PNG_ITXT_COMPRESSION_zTXt;
+            meta->texts.push_back({key, value, compressed});
         }
     }
     png_uint_32 x = 0, y = 0;
@@ -155,6 +176,28 @@ void TakeMetadata(png_structp png, png_infop info, Metadata* meta) {
     if (png_get_valid(png, info, PNG_INFO_sRGB) && png_get_sRGB(png, info, &intent)) {
         meta->srgbIntent = intent;
     }
+}
+
+// Before the last row is read, what is left of the image data is that row's own (at most its
+// bytes and the stored blocks' framing, about 1 in 13000) and the end of the zlib stream. More is
+// data no row needs, which libpng would inflate to nothing as it finishes the last row (4 MB of
+// it inflated to 4 GiB and took 13 s); it is refused at once instead.
+constexpr std::size_t kMostDataAfterRows = 64 << 10;
+
+// The IDAT bytes in the file from at on, walking the chunks from the signature.
+std::size_t ImageDataAfter(const unsigned char* data, std::size_t size, std::size_t at) {
+    std::size_t left = 0, chunk = 8;
+    while (chunk + 12 <= size) {
+        std::size_t length = std::size_t(data[chunk]) << 24 | std::size_t(data[chunk + 1]) << 16 |
+                             std::size_t(data[chunk + 2]) << 8 | data[chunk + 3];
+        std::size_t start = chunk + 8, end = start + std::min(length, size - start);
+        if (std::memcmp(data + chunk + 4, "IDAT", 4) == 0 && end > at) {
+            left += end - std::max(start, at);
+        }
+        if (length > size - start) break;
+        chunk = start + length + 4;
+    }
+    return left;
 }
 
 struct DecodeProgress {
@@ -198,8 +241,8 @@ int ExpandPalette(png_structp png, png_infop info, Image* image) {
 }
 
 // The part that calls libpng: no destructors between setjmp and the jumps.
-bool RunDecode(png_structp png, png_infop info, Image* image, DecodeProgress* progress,
-               std::string* fault) {
+bool RunDecode(png_structp png, png_infop info, const ReadState& state, Image* image,
+               DecodeProgress* progress, std::string* fault) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info);
@@ -223,8 +266,18 @@ bool RunDecode(png_structp png, png_infop info, Image* image, DecodeProgress* pr
         return false;
     }
     std::size_t rowSamples = std::size_t(width) * (indexed ? 1 : channels);
+    std::size_t lastRowMost = 2 * (png_get_rowbytes(png, info) + 1) + kMostDataAfterRows;
     for (progress->pass = 0; progress->pass < progress->passes; ++progress->pass) {
         for (png_uint_32 y = 0; y < height; ++y) {
+            if (progress->pass + 1 == progress->passes && y + 1 == height) {
+                std::size_t left = ImageDataAfter(state.data, state.size, state.at);
+                if (left > lastRowMost) {
+                    *fault = Damaged(kPngFormat, "image data goes on past its last row (" +
+                                                     std::to_string(left) +
+                                                     " bytes left before it); refused");
+                    return false;
+                }
+            }
             png_bytep row = wide ? reinterpret_cast<png_bytep>(&image->wide[y * rowSamples])
                                  : &image->pixels[y * rowSamples];
             png_read_row(png, row, nullptr);
@@ -257,7 +310,7 @@ bool DecodePng(const unsigned char* data, std::size_t size, Image* image, std::s
         data = mended.data();
         size = mended.size();
     }
-    ReadState state = {data, size, 0, false, {0}, false};
+    ReadState state = {data, size, 0, false, {0}, false, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, Fail, Warn);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -266,34 +319,36 @@ bool DecodePng(const unsigned char* data, std::size_t size, Image* image, std::s
         return false;
     }
     png_set_read_fn(png, &state, ReadBytes);
-    // A checksum that fails is a fault in any chunk, and so is what libpng calls benign, but
-    // for the flaws Warn passes over.
+    // A checksum that fails is a fault in any chunk, and so is what libpng calls benign, but for
+    // the flaws Warn passes over: benign errors come as warnings for it to tell apart.
     png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
     png_set_benign_errors(png, 1);
+    png_set_chunk_malloc_max(png, kMostChunkBytes);
     png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     DecodeProgress progress = {0, 1, 0, false, -1};
     std::string sizeFault;
-    bool done = RunDecode(png, info, image, &progress, &sizeFault);
+    bool done = RunDecode(png, info, state, image, &progress, &sizeFault);
     png_destroy_read_struct(&png, &info, nullptr);
     if (done) {
+        image->metadata.notes = state.notes;
         if (!image->wide.empty()) {
             for (std::size_t i = 0; i < image->wide.size(); ++i)
                 image->pixels[i] = To8(image->wide[i]);
         }
         if (exifDropped > 0) {
-            image->notes.push_back("holds " + std::to_string(exifDropped + 1) +
-                                   " eXIf chunks where PNG allows one; the first is used");
+            image->metadata.notes.push_back("holds " + std::to_string(exifDropped + 1) +
+                                            " eXIf chunks where PNG allows one; the first is used");
         }
         if (state.oddIntent) {
-            image->notes.push_back(
+            image->metadata.notes.push_back(
                 "its colour profile (iCCP) gives a rendering intent past the four there are; "
                 "the profile is kept as it is");
         }
         if (progress.pastPalette >= 0) {
-            image->notes.push_back("uses palette indices past the palette's " +
-                                   std::to_string(progress.pastPalette) +
-                                   " colours; those pixels are black");
+            image->metadata.notes.push_back("uses palette indices past the palette's " +
+                                            std::to_string(progress.pastPalette) +
+                                            " colours; those pixels are black");
         }
         return true;
     }
@@ -419,16 +474,24 @@ bool EncodePng(const Image& image, const WriteOptions& /*options*/, FILE* file,
         return false;
     }
     png_set_write_fn(png, &state, WriteBytes, FlushNothing);
+    // Whatever size is read is written: libpng's own default stops at a million rows.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_benign_errors(png, 1);
     png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
     const Metadata& meta = image.metadata;
     std::vector<png_text> texts;
-    auto addText = [&](const std::string& key, const std::string& value) {
+    // A text that came compressed (zTXt, or a compressed iTXt) goes out compressed: a 7 KB zTXt
+    // that inflates to 7 MB stays 7 KB.
+    auto addText = [&](const std::string& key, const std::string& value, bool compressed) {
         png_text text = {};
         bool ascii = true;
         for (unsigned char c : value)
             ascii = ascii && c < 0x80;
-        text.compression = ascii ? PNG_TEXT_COMPRESSION_NONE : PNG_ITXT_COMPRESSION_NONE;
+        if (ascii) {
+            text.compression = compressed ? PNG_TEXT_COMPRESSION_zTXt : PNG_TEXT_COMPRESSION_NONE;
+        } else {
+            text.compression = compressed ? PNG_ITXT_COMPRESSION_zTXt : PNG_ITXT_COMPRESSION_NONE;
+        }
         text.key = const_cast<char*>(key.c_str());
         text.text = const_cast<char*>(value.c_str());
         if (ascii) {
@@ -440,11 +503,11 @@ bool EncodePng(const Image& image, const WriteOptions& /*options*/, FILE* file,
     };
     for (const PictureText& t : meta.texts) {
         // A PNG keyword is 1 to 79 bytes.
-        if (!t.key.empty() && t.key.size() <= 79) addText(t.key, t.value);
+        if (!t.key.empty() && t.key.size() <= 79) addText(t.key, t.value, t.compressed);
     }
     static const std::string kXmp = kXmpKey;
     if (!meta.xmp.empty()) {
-        addText(kXmp, meta.xmp);
+        addText(kXmp, meta.xmp, false);
         texts.back().compression = PNG_ITXT_COMPRESSION_NONE;
         texts.back().itxt_length = meta.xmp.size();
         texts.back().text_length = 0;

@@ -262,8 +262,8 @@ bool ReadRows(TIFF* tif, const Layout& l, Image* image, Faults* faults, std::str
         }
     }
     if (clipped > 0) {
-        image->notes.push_back(std::to_string(clipped) +
-                               " of its float samples lie outside 0 to 1 and were clipped");
+        image->metadata.notes.push_back(
+            std::to_string(clipped) + " of its float samples lie outside 0 to 1 and were clipped");
     }
     return true;
 }
@@ -445,21 +445,22 @@ bool DecodeTiff(const unsigned char* data, std::size_t size, Image* image, std::
                 ++dropped;
                 continue;
             }
-            image->notes.insert(image->notes.end(), page.notes.begin(), page.notes.end());
-            page.notes.clear();
+            image->metadata.notes.insert(image->metadata.notes.end(), page.metadata.notes.begin(),
+                                         page.metadata.notes.end());
+            page.metadata.notes.clear();
             image->frames.push_back(std::move(page));
         }
         if (done && faults.any) {
             *fault = Damaged(kTiffFormat, faults.first);
             done = false;
         }
-        if (done && dropped > 0) image->notes.push_back(LeftOutNote(dropped, "pages"));
+        if (done && dropped > 0) image->metadata.notes.push_back(LeftOutNote(dropped, "pages"));
     } else if (done) {
         // Walking the directories may find fault with those after the first, which are not used.
         Faults kept = faults;
         int pages = TIFFNumberOfDirectories(tif);
         faults = kept;
-        if (pages > 1) image->notes.push_back(FirstOnlyNote(pages, "pages"));
+        if (pages > 1) image->metadata.notes.push_back(FirstOnlyNote(pages, "pages"));
     }
     TIFFClose(tif);
     return done;

@@ -126,7 +126,7 @@ bool DecodeWebp(const unsigned char* data, std::size_t size, Image* image, std::
     WebPDemuxReleaseIterator(&frame);
     int frames = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT));
     if (ok && frames > 1 && !image->framesWanted) {
-        image->notes.push_back(FirstOnlyNote(frames, "frames"));
+        image->metadata.notes.push_back(FirstOnlyNote(frames, "frames"));
     }
     if (ok) {
         Metadata& meta = image->metadata;
@@ -203,11 +203,9 @@ bool ReadAnimation(const unsigned char* data, std::size_t size, WebPDemuxer* dem
         frame.channels = 3;
     }
     Metadata meta = image->metadata;
-    std::vector<std::string> notes = image->notes;
     *image = std::move(frames[0]);
     image->metadata = meta;
-    image->notes = notes;
-    if (dropped > 0) image->notes.push_back(LeftOutNote(dropped, "frames"));
+    if (dropped > 0) image->metadata.notes.push_back(LeftOutNote(dropped, "frames"));
     image->framesWanted = true;
     image->loops = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_LOOP_COUNT));
     for (std::size_t i = 1; i < frames.size(); ++i)

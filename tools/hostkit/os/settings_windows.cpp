@@ -2,6 +2,7 @@
 // temporary folder given.
 #include <direct.h>
 #include <process.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -43,4 +44,77 @@ bool MakePrivateFolder(const std::string& parent, std::string* made, std::string
 
 void RemoveEmptyFolder(const std::string& folder) {
     _rmdir(folder.c_str());
+}
+
+int ReadSmallFile(const std::string& path, unsigned char* bytes, std::size_t size, std::size_t* got,
+                  long long* length, std::string* error) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+            // A folder part that is a file reads as a missing path here; say so.
+            std::string folder = FolderOf(path);
+            DWORD above = GetFileAttributesA(folder.substr(0, folder.size() - 1).c_str());
+            if (code == ERROR_PATH_NOT_FOUND && above != INVALID_FILE_ATTRIBUTES &&
+                (above & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                *error = folder.substr(0, folder.size() - 1) + ": is a file, not a folder";
+                return -1;
+            }
+            return 0;
+        }
+        *error = path + ": cannot read: " +
+                 (code == ERROR_ACCESS_DENIED ? ErrorText(EACCES) : ErrorText(EIO));
+        return -1;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        *error = path + ": is a folder, not a file";
+        return -1;
+    }
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        *error = path + ": cannot read: " +
+                 (GetLastError() == ERROR_ACCESS_DENIED ? ErrorText(EACCES) : ErrorText(EIO));
+        return -1;
+    }
+    LARGE_INTEGER fileSize;
+    *length = GetFileSizeEx(file, &fileSize) ? fileSize.QuadPart : 0;
+    DWORD read = 0;
+    BOOL readOk = ReadFile(file, bytes, static_cast<DWORD>(size), &read, nullptr);
+    CloseHandle(file);
+    if (!readOk) {
+        *error = path + ": cannot read: " + ErrorText(EIO);
+        return -1;
+    }
+    *got = read;
+    return 1;
+}
+
+bool HoldFileLock(const std::string& folder, std::intptr_t* handle, std::string* error) {
+    // A folder cannot be locked here: a file beside the settings file stands for it.
+    std::string path = folder + kSettingsFileName + ".lock";
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        *error = path + ": cannot lock: " +
+                 (GetLastError() == ERROR_ACCESS_DENIED ? ErrorText(EACCES) : ErrorText(EIO));
+        return false;
+    }
+    OVERLAPPED at = {};
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
+        *error = path + ": cannot lock: " + ErrorText(EIO);
+        CloseHandle(file);
+        return false;
+    }
+    *handle = reinterpret_cast<std::intptr_t>(file);
+    return true;
+}
+
+void ReleaseFileLock(std::intptr_t handle) {
+    HANDLE file = reinterpret_cast<HANDLE>(handle);
+    OVERLAPPED at = {};
+    UnlockFileEx(file, 0, 1, 0, &at);
+    CloseHandle(file);
 }

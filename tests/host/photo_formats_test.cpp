@@ -20,6 +20,7 @@ std::string Quoted(const std::string& path) {
     return "'" + path + "'";
 }
 
+#if BUTTON_HAVE_HEIF || BUTTON_HAVE_JXL
 // exiftool's value of one tag (-n: numbers as numbers).
 std::string Tag(const std::string& path, const std::string& tag) {
     std::string out = path + ".tag";
@@ -32,15 +33,20 @@ std::string Tag(const std::string& path, const std::string& tag) {
     return text;
 }
 
+#endif
+
 std::vector<unsigned char> Profile(const std::string& path) {
     Shell("exiftool -q -b -icc_profile " + Quoted(path) + " >" + Quoted(path + ".icc"));
     return ReadFileBytes(path + ".icc");
 }
 
+#if BUTTON_HAVE_HEIF || BUTTON_HAVE_JXL || BUTTON_HAVE_LCMS
 // Tone 0: the real module copies the picture.
 void WriteToneZero(const std::string& folder) {
     WriteFileBytes(folder + "tavrel.dat", {12, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
 }
+
+#endif
 
 HostResult Apply(const std::vector<std::string>& args, const std::string& folder,
                  const std::string& module) {
@@ -53,6 +59,7 @@ HostResult Apply(const std::vector<std::string>& args, const std::string& folder
     return result;
 }
 
+#if BUTTON_HAVE_HEIF || BUTTON_HAVE_JXL
 // A JPEG photo stored a quarter turn anticlockwise (EXIF orientation 6), with an Adobe RGB
 // profile and a camera's EXIF.
 std::string TurnedPhoto(const std::string& folder) {
@@ -64,6 +71,8 @@ std::string TurnedPhoto(const std::string& folder) {
               kProfile + "' " + Quoted(path)));
     return path;
 }
+
+#endif
 
 #if BUTTON_HAVE_HEIF
 

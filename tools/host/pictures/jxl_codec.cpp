@@ -18,6 +18,7 @@
 
 #include <jxl/decode.h>
 #include <jxl/encode.h>
+#include <jxl/version.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,36 @@
 extern const PictureFormat kJxlFormat;
 
 namespace {
+
+// The colour queries of the decoded pixels: libjxl 0.9 (Debian 13) dropped the unused pixel
+// format that 0.7 (Debian 12) takes.
+#if JPEGXL_NUMERIC_VERSION >= JPEGXL_COMPUTE_NUMERIC_VERSION(0, 9, 0)
+bool DataEncoding(const JxlDecoder* decoder, JxlColorEncoding* encoding) {
+    return JxlDecoderGetColorAsEncodedProfile(decoder, JXL_COLOR_PROFILE_TARGET_DATA, encoding) ==
+           JXL_DEC_SUCCESS;
+}
+bool DataProfileSize(const JxlDecoder* decoder, std::size_t* size) {
+    return JxlDecoderGetICCProfileSize(decoder, JXL_COLOR_PROFILE_TARGET_DATA, size) ==
+           JXL_DEC_SUCCESS;
+}
+bool DataProfile(const JxlDecoder* decoder, std::uint8_t* bytes, std::size_t size) {
+    return JxlDecoderGetColorAsICCProfile(decoder, JXL_COLOR_PROFILE_TARGET_DATA, bytes, size) ==
+           JXL_DEC_SUCCESS;
+}
+#else
+bool DataEncoding(const JxlDecoder* decoder, JxlColorEncoding* encoding) {
+    return JxlDecoderGetColorAsEncodedProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                              encoding) == JXL_DEC_SUCCESS;
+}
+bool DataProfileSize(const JxlDecoder* decoder, std::size_t* size) {
+    return JxlDecoderGetICCProfileSize(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, size) ==
+           JXL_DEC_SUCCESS;
+}
+bool DataProfile(const JxlDecoder* decoder, std::uint8_t* bytes, std::size_t size) {
+    return JxlDecoderGetColorAsICCProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, bytes,
+                                          size) == JXL_DEC_SUCCESS;
+}
+#endif
 
 bool IsSrgb(const JxlColorEncoding& c) {
     return (c.color_space == JXL_COLOR_SPACE_RGB || c.color_space == JXL_COLOR_SPACE_GRAY) &&
@@ -121,9 +152,7 @@ bool DecodeJxl(const unsigned char* data, std::size_t size, Image* image, std::s
             case JXL_DEC_COLOR_ENCODING: {
                 // The pixels' own colour space: a profile unless it is sRGB, which goes unsaid.
                 JxlColorEncoding encoding;
-                bool encoded = JxlDecoderGetColorAsEncodedProfile(decoder, nullptr,
-                                                                  JXL_COLOR_PROFILE_TARGET_DATA,
-                                                                  &encoding) == JXL_DEC_SUCCESS;
+                bool encoded = DataEncoding(decoder, &encoding);
                 bool srgb = encoded && IsSrgb(encoding);
                 linear = encoded && IsLinearSrgb(encoding);
                 if (linear && image->wide.empty()) {
@@ -134,13 +163,9 @@ bool DecodeJxl(const unsigned char* data, std::size_t size, Image* image, std::s
                 }
                 srgb = srgb || linear;
                 std::size_t iccSize = 0;
-                if (!srgb &&
-                    JxlDecoderGetICCProfileSize(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
-                                                &iccSize) == JXL_DEC_SUCCESS) {
+                if (!srgb && DataProfileSize(decoder, &iccSize)) {
                     meta.icc.resize(iccSize);
-                    if (JxlDecoderGetColorAsICCProfile(
-                            decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, meta.icc.data(),
-                            iccSize) != JXL_DEC_SUCCESS) {
+                    if (!DataProfile(decoder, meta.icc.data(), iccSize)) {
                         meta.icc.clear();
                     }
                 }

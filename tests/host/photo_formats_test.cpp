@@ -77,7 +77,10 @@ std::string TurnedPhoto(const std::string& folder) {
 #if BUTTON_HAVE_HEIF
 
 // The acceptance case: a HEIC photo from heif-enc is bevelled upright with its profile kept,
-// exactly as the same picture decoded by heif-convert and turned by netpbm is bevelled.
+// exactly as the same picture decoded by heif-convert and turned by netpbm is bevelled. heif-enc
+// 1.15 (Debian 12) keeps the JPEG's rows and its EXIF orientation, so the EXIF turn applies;
+// later ones also give the container the turn (irot), which heif-convert applies and which then
+// comes in place of EXIF's: either way the picture stands upright once.
 TEST(HeifTest, HeicPhotoIsBevelledUprightWithItsProfileKept) {
     TempFolder temp;
     std::string heic = temp.path() + "photo.heic";
@@ -85,9 +88,12 @@ TEST(HeifTest, HeicPhotoIsBevelledUprightWithItsProfileKept) {
                       " >/dev/null"));
     ASSERT_EQ(Tag(heic, "Orientation"), "6");
     std::string upright = temp.path() + "upright.png";
-    ASSERT_TRUE(Shell("heif-convert " + Quoted(heic) + " " + Quoted(temp.path() + "stored.png") +
-                      " >/dev/null && pngtopam " + Quoted(temp.path() + "stored.png") +
-                      " | pamflip -cw | pamtopng >" + Quoted(upright)));
+    std::string decoded = temp.path() + "decoded.png";
+    ASSERT_TRUE(Shell("heif-convert " + Quoted(heic) + " " + Quoted(decoded) + " >/dev/null"));
+    Picture seen;
+    ASSERT_TRUE(ReadPicture(decoded, &seen));
+    ASSERT_TRUE(Shell("pngtopam " + Quoted(decoded) + (seen.width == 40 ? " | pamflip -cw" : "") +
+                      " | pamtopng >" + Quoted(upright)));
     std::string out = temp.path() + "out.png", expected = temp.path() + "expected.png";
     Apply({heic, "-o", out}, temp.path(), "button.so");
     Apply({upright, "-o", expected}, temp.path(), "button.so");
@@ -218,9 +224,11 @@ TEST(JxlTest, LowerQualityIsSmallerAndClose) {
     EXPECT_LE(LargestDifference(written, smooth), 12);
 }
 
-// Another writer's lossy file from an Adobe RGB picture decodes to linear sRGB; the host puts it
-// on the sRGB curve, close to ImageMagick's conversion of the original through its profile (as
-// close as the lossy coding leaves it), with no profile needed.
+// Another writer's lossy file from an Adobe RGB picture: libjxl 0.7 (Debian 12) decodes it to
+// linear sRGB, which the host puts on the sRGB curve, close to ImageMagick's conversion of the
+// original through its profile (as close as the lossy coding leaves it), with no profile needed;
+// later libjxl decodes it back into its own profile, which is then kept with pixels close to the
+// original's. Either way the profile written matches the pixels.
 TEST(JxlTest, LinearLightFromAnotherWriterComesOnTheSrgbCurve) {
     TempFolder temp;
     WriteToneZero(temp.path());
@@ -234,11 +242,11 @@ TEST(JxlTest, LinearLightFromAnotherWriterComesOnTheSrgbCurve) {
                       " -profile /usr/share/color/icc/ghostscript/srgb.icc " +
                       Quoted(temp.path() + "oracle.png")));
     Apply({jxl, "-o", temp.path() + "out.png", "-q"}, temp.path(), "button.so");
+    bool profiled = !Profile(temp.path() + "out.png").empty();
     Picture written, oracle;
     ASSERT_TRUE(ReadPicture(temp.path() + "out.png", &written));
-    ASSERT_TRUE(ReadPicture(temp.path() + "oracle.png", &oracle));
-    EXPECT_LE(LargestDifference(written, oracle), 10);
-    EXPECT_TRUE(Profile(temp.path() + "out.png").empty()) << "sRGB needs no profile";
+    ASSERT_TRUE(ReadPicture(profiled ? adobe : temp.path() + "oracle.png", &oracle));
+    EXPECT_LE(LargestDifference(written, oracle), 10) << (profiled ? "in its profile" : "as sRGB");
 }
 
 // A photo through JPEG XL keeps its profile, EXIF and XMP; cjxl's file from a turned JPEG (its

@@ -51,10 +51,11 @@ void Fail(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 
-// libpng's benign errors arrive here as warnings; they are faults, but for two flaws libpng
-// passes over: a profile's rendering intent past the four there are (libpng then keeps the
-// profile, as ImageMagick does), and a text chunk libpng could not take whole (too large once
-// inflated, or its compressed data broken: libpng drops the chunk, and the user is told).
+// libpng's benign errors arrive here as warnings; they are faults, but for the flaws libpng
+// passes over: an index past the palette (ExpandPalette's note says so), a profile's rendering
+// intent past the four there are (libpng then keeps the profile, as ImageMagick does), and a text
+// chunk libpng could not take whole (too large once inflated, or its compressed data broken: libpng
+// drops the chunk, and the user is told).
 void Warn(png_structp png, png_const_charp message) {
     auto* state = static_cast<ReadState*>(png_get_error_ptr(png));
     if (std::strstr(message, "iCCP") != nullptr &&
@@ -62,6 +63,8 @@ void Warn(png_structp png, png_const_charp message) {
         state->oddIntent = true;
         return;
     }
+    // libpng 1.6.48 (Debian 13) reports what ExpandPalette finds and notes itself.
+    if (std::strstr(message, "palette index exceeding num_palette") != nullptr) return;
     for (const char* chunk : {"tEXt: ", "zTXt: ", "iTXt: "}) {
         if (std::strncmp(message, chunk, 6) == 0) {
             std::string text = message;

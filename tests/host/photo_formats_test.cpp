@@ -189,8 +189,8 @@ TEST(JxlTest, QualityHundredIsLossless) {
     WritePicture(temp.path() + "in.png", picture, FileKind::kPng);
     std::string jxl = temp.path() + "out.jxl";
     Apply({temp.path() + "in.png", "-o", jxl, "--quality", "100", "-q"}, temp.path(), "button.so");
-    ASSERT_TRUE(Shell("djxl " + Quoted(jxl) + " " + Quoted(temp.path() + "oracle.png") +
-                      " >/dev/null 2>&1"));
+    ASSERT_TRUE(Shell("djxl --num_threads=1 " + Quoted(jxl) + " " +
+                      Quoted(temp.path() + "oracle.png") + " >/dev/null 2>&1"));
     Apply({jxl, "-o", temp.path() + "back.png", "-q"}, temp.path(), "button.so");
     for (const char* name : {"oracle.png", "back.png"}) {
         SCOPED_TRACE(name);
@@ -217,7 +217,7 @@ TEST(JxlTest, LowerQualityIsSmallerAndClose) {
     WritePicture(temp.path() + "smooth.png", smooth, FileKind::kPng);
     Apply({temp.path() + "smooth.png", "-o", temp.path() + "smooth.jxl", "--quality", "80", "-q"},
           temp.path(), "button.so");
-    ASSERT_TRUE(Shell("djxl " + Quoted(temp.path() + "smooth.jxl") + " " +
+    ASSERT_TRUE(Shell("djxl --num_threads=1 " + Quoted(temp.path() + "smooth.jxl") + " " +
                       Quoted(temp.path() + "smooth80.png") + " >/dev/null 2>&1"));
     Picture written;
     ASSERT_TRUE(ReadPicture(temp.path() + "smooth80.png", &written));
@@ -237,7 +237,8 @@ TEST(JxlTest, LinearLightFromAnotherWriterComesOnTheSrgbCurve) {
     ASSERT_TRUE(
         Shell("exiftool -q -overwrite_original '-icc_profile<=" + kProfile + "' " + Quoted(adobe)));
     std::string jxl = temp.path() + "cjxl.jxl";
-    ASSERT_TRUE(Shell("cjxl -d 1 " + Quoted(adobe) + " " + Quoted(jxl) + " >/dev/null 2>&1"));
+    ASSERT_TRUE(Shell("cjxl --num_threads=1 -d 1 " + Quoted(adobe) + " " + Quoted(jxl) +
+                      " >/dev/null 2>&1"));
     ASSERT_TRUE(Shell("convert " + Quoted(adobe) +
                       " -profile /usr/share/color/icc/ghostscript/srgb.icc " +
                       Quoted(temp.path() + "oracle.png")));
@@ -262,16 +263,17 @@ TEST(JxlTest, MetadataAndOrientationComeThrough) {
     EXPECT_EQ(Tag(out, "Orientation"), "1");
     // The profile lies in the codestream, where exiftool does not look: djxl puts it in its PNG,
     // and so does the host reading its own file. Lossy too, the pixels stay in it.
-    ASSERT_TRUE(
-        Shell("djxl " + Quoted(out) + " " + Quoted(temp.path() + "djxl.png") + " >/dev/null 2>&1"));
+    ASSERT_TRUE(Shell("djxl --num_threads=1 " + Quoted(out) + " " +
+                      Quoted(temp.path() + "djxl.png") + " >/dev/null 2>&1"));
     Apply({out, "-o", temp.path() + "back.png", "-q"}, temp.path(), "fake_filter.so");
     EXPECT_EQ(Profile(temp.path() + "djxl.png"), ReadFileBytes(kProfile));
     EXPECT_EQ(Profile(temp.path() + "back.png"), ReadFileBytes(kProfile));
 
     std::string cjxl = temp.path() + "cjxl.jxl";
-    ASSERT_TRUE(Shell("cjxl " + Quoted(photo) + " " + Quoted(cjxl) + " >/dev/null 2>&1"));
-    ASSERT_TRUE(Shell("djxl " + Quoted(cjxl) + " " + Quoted(temp.path() + "oracle.png") +
-                      " >/dev/null 2>&1"));
+    ASSERT_TRUE(
+        Shell("cjxl --num_threads=1 " + Quoted(photo) + " " + Quoted(cjxl) + " >/dev/null 2>&1"));
+    ASSERT_TRUE(Shell("djxl --num_threads=1 " + Quoted(cjxl) + " " +
+                      Quoted(temp.path() + "oracle.png") + " >/dev/null 2>&1"));
     Apply({cjxl, "-o", temp.path() + "read.png", "-q"}, temp.path(), "fake_filter.so");
     Picture written, oracle;
     ASSERT_TRUE(ReadPicture(temp.path() + "read.png", &written));

@@ -98,7 +98,7 @@ bool ReadImage(const std::string& path, Image* image, std::string* error, bool f
     image->framesWanted = frames;
     bool fromInput = IsStandardStream(path);
     std::string name = StreamName(path);
-    FILE* file = fromInput ? BinaryStandardInput() : std::fopen(path.c_str(), "rb");
+    FILE* file = fromInput ? BinaryStandardInput() : OpenFileForReading(path);
     if (file == nullptr) {
         *error = name + ": cannot open: " + ErrorText(errno);
         return false;
@@ -160,7 +160,7 @@ bool ReadImage(const std::string& path, Image* image, std::string* error, bool f
 
 bool ReadImageSize(const std::string& path, int* width, int* height, const PictureFormat** found) {
     if (IsStandardStream(path)) return false;  // a pipe is read once, by ReadImage
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = OpenFileForReading(path);
     if (file == nullptr) return false;
     std::vector<unsigned char> bytes;
     bool read = ReadBytes(file, kHeaderBytes, &bytes);

@@ -36,6 +36,12 @@ done
 
 scripts/setup.sh test || exit 1
 
+# Making the Debian 13 root, when it is not cached, is mostly downloading and unpacking packages:
+# it goes on in the background while the other targets build, and the target waits for it.
+if [[ " ${chosen[*]} " == *" debian13 "* ]]; then
+    scripts/debian13-root.sh prepare >build-debian13-root.log 2>&1 &
+fi
+
 jobs=$(nproc)
 declare -A result
 
@@ -63,9 +69,12 @@ suite() {  # suite NAME DIR CMAKE_ARGS... ; the suites of one build
         status=$?
     elif [ "$name" = web ]; then
         # No suites of its own: the module and library parity cases under node against the native
-        # build, then the page in headless Chromium against the native host.
+        # build, the page's build of the host's picture code against the native host on the
+        # picture seeds, then the page in headless Chromium against the native host.
         scripts/parity/module.sh build "$dir" && echo "parity module: same output under node" &&
             scripts/parity/libraries.sh build "$dir" &&
+            node tests/web/host_parity.mjs "$dir/bin/button.js" build/bin/button-host \
+                fuzz/corpus/picture_file &&
             node tests/web/browser_test.mjs build/bin/button-host
         status=$?
     else

@@ -178,27 +178,12 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
         ReportError(problem);
         return false;
     }
-    // A picture the module cannot take is refused before its pixels are decoded into memory.
-    // It may yet be turned upright, so it is refused here only if it fits neither way up.
-    int width = 0, height = 0;
-    const PictureFormat* inputFormat = nullptr;
-    if (ReadImageSize(job.input, &width, &height, &inputFormat)) {
-        std::string refusal;
-        if (!FitsModule(width, height) && !FitsModule(height, width)) {
-            refusal = "too large for the filter (" + std::to_string(width) + " x " +
-                      std::to_string(height) + " pixels)";
-        }
-        if (refusal.empty()) refusal = PixelLimitProblem(width, height);
-        if (refusal.empty()) {
-            // A file longer than its picture can need is refused by the read, unread.
-            std::int64_t bytes = std::min(static_cast<std::int64_t>(InputBytes(job.input)),
-                                          MostFileBytes(inputFormat, true, width, height));
-            refusal = MemoryProblem(width, height, bytes, job.format.format);
-        }
-        if (!refusal.empty()) {
-            ReportError(StreamName(job.input) + ": " + refusal);
-            return false;
-        }
+    // A picture too large to take is refused before its pixels are decoded into memory.
+    std::string refusal = HeaderRefusal(job.input, static_cast<std::int64_t>(InputBytes(job.input)),
+                                        job.format.format);
+    if (!refusal.empty()) {
+        ReportError(StreamName(job.input) + ": " + refusal);
+        return false;
     }
     std::string error;
     Image image;

@@ -183,14 +183,22 @@ void MedianCut(const Image& image, int room, Palette* palette) {
                                     static_cast<unsigned char>((sum[1] + n / 2) / n),
                                     static_cast<unsigned char>((sum[2] + n / 2) / n)});
     }
-    // Each pixel's nearest colour, found once per distinct colour.
-    std::unordered_map<std::uint32_t, unsigned char> nearest;
+    // Each pixel's nearest colour, remembered in a fixed table of recent colours (a photograph
+    // has millions of distinct ones, too many to keep them all): a colour not found there is
+    // looked up again, so every pixel still gets its own nearest.
+    struct Remembered {
+        std::uint32_t key = 0;  // the colour plus one; 0 for an empty slot
+        unsigned char index = 0;
+    };
+    constexpr std::uint32_t kSlots = 1u << 18;
+    std::vector<Remembered> nearest(kSlots);
     palette->indices.resize(count);
     for (std::size_t p = 0; p < count; ++p) {
         if (IsTransparent(image, p)) continue;
         Rgb c = ColourOf(image, p);
-        auto found = nearest.find(Key(c));
-        if (found == nearest.end()) {
+        std::uint32_t key = Key(c) + 1;
+        Remembered& slot = nearest[(key * 2654435761u) >> 14];
+        if (slot.key != key) {
             int best = 0;
             long bestDistance = -1;
             for (int i = 0; i < int(palette->colours.size()); ++i) {
@@ -202,9 +210,9 @@ void MedianCut(const Image& image, int room, Palette* palette) {
                     bestDistance = distance;
                 }
             }
-            found = nearest.emplace(Key(c), static_cast<unsigned char>(best)).first;
+            slot = {key, static_cast<unsigned char>(best)};
         }
-        palette->indices[p] = found->second;
+        palette->indices[p] = slot.index;
     }
 }
 

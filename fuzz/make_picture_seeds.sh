@@ -54,6 +54,23 @@ cp webp_lossy.webp webp_with_exif.webp
 exiftool -q -overwrite_original -Orientation=3 -n -Make=m webp_with_exif.webp
 convert "$work/colour.ppm" "$work/grey.pgm" -loop 0 webp_animated.webp
 
+# HEIF, AVIF and JPEG XL, by their libraries' own tools: 8 and 10 bits, alpha, lossless.
+convert "$work/colour.ppm" "$work/colour.png"
+convert "$work/alpha.png" -depth 16 "$work/alpha16.png"
+heif-enc -q 50 "$work/colour.png" -o heif_8_bit.heic >/dev/null
+heif-enc -q 50 -b 10 "$work/alpha16.png" -o heif_10_bit_alpha.heic >/dev/null
+avifenc --min 20 --max 30 "$work/colour.png" avif_8_bit.avif >/dev/null
+avifenc -d 10 --min 20 --max 30 "$work/alpha.png" avif_10_bit_alpha.avif >/dev/null
+cjxl -d 0 "$work/colour.png" jxl_lossless.jxl >/dev/null 2>&1
+cjxl -d 2 "$work/alpha.png" jxl_lossy_alpha.jxl >/dev/null 2>&1
+
+# TIFF's 32-bit samples, integer and float; CMYK.
+convert "$work/colour.ppm" -depth 32 tiff_32_bit_integer.tif
+# ImageMagick 6.9 writes the float file and then fails on a predictor tag libtiff refuses it.
+convert "$work/colour.ppm" -depth 32 -define quantum:format=floating-point -compress none \
+    tiff_32_bit_float.tif 2>/dev/null || [ -s tiff_32_bit_float.tif ]
+convert "$work/colour.ppm" -colorspace cmyk -compress lzw tiff_cmyk.tif
+
 # BMP: what the tools write (palette, RLE8, 24 bits, V5 with alpha, OS/2 1.x).
 convert "$work/grey.pgm" -colors 16 BMP3:bmp_palette_4_bits.bmp
 convert "$work/colour.ppm" -colors 40 BMP3:bmp_rle8.bmp

@@ -14,6 +14,7 @@
 #include "exif_orientation.h"
 #include "image.h"
 #include "image_run.h"
+#include "picture_format.h"
 #include "picture_limits.h"
 #include "support/fuzz_check.h"
 #include "support/scratch_folder.h"
@@ -62,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         image.pixels.size() == samples && (image.wide.empty() || image.wide.size() == samples),
         "%zu pixel bytes and %zu 16-bit samples for %zu samples", image.pixels.size(),
         image.wide.size(), samples);
-    FUZZ_CHECK(known && image.width == headerWidth && image.height == headerHeight,
+    // Every format that reads its size from the first bytes must have read it, and right.
+    const PictureFormat* format = SniffFormat(data, size);
+    bool sized = format != nullptr && format->size != nullptr;
+    FUZZ_CHECK(!sized || (known && image.width == headerWidth && image.height == headerHeight),
                "decoded %d x %d, the header said %d x %d (%s)", image.width, image.height,
                headerWidth, headerHeight, known ? "read" : "unreadable");
     // Every byte of the picture must be there: the sanitizer stops on the first one that is not.
@@ -83,5 +87,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    image.channels, error.c_str());
     }
     FreeImage(&image);
+
+    // A file of several pictures, read whole as for an output that holds them: every frame a
+    // picture of its own, whole.
+    if (format != nullptr && format->holds.frames) {
+        Image all;
+        if (ReadImage(path, &all, &error, true)) {
+            for (const Image& frame : all.frames) {
+                std::size_t count =
+                    std::size_t(frame.width) * frame.height * std::size_t(frame.channels);
+                FUZZ_CHECK(frame.width > 0 && frame.height > 0 && frame.pixels.size() == count &&
+                               (frame.wide.empty() || frame.wide.size() == count),
+                           "a frame of %d x %d with %d channels holds %zu bytes", frame.width,
+                           frame.height, frame.channels, frame.pixels.size());
+                s_touched += frame.pixels[count - 1];
+            }
+        }
+        FreeImage(&all);
+    }
     return 0;
 }

@@ -75,11 +75,13 @@ bool RefusedBySize(const std::string& name, const PictureFormat* output) {
     return true;
 }
 
-// Reads the picture as apply does, with its notes, stood upright.
-bool ReadUpright(const std::string& name, const PictureFormat* output, Image* image) {
+// Reads the picture as apply does, with its notes, stood upright: every frame or page where the
+// output holds them (frames).
+bool ReadUpright(const std::string& name, const PictureFormat* output, Image* image,
+                 bool frames = false) {
     if (RefusedBySize(name, output)) return false;
     std::string error;
-    if (!ReadImage(name, image, &error)) {
+    if (!ReadImage(name, image, &error, frames)) {
         Say(error);
         return false;
     }
@@ -147,9 +149,12 @@ bool Apply(const std::string& name, const std::string& output, int quality,
         return false;
     }
     Image image;
-    if (!ReadUpright(name, format.format, &image)) return false;
+    if (!ReadUpright(name, format.format, &image, FormatHoldsFrames(format))) return false;
     std::string error;
-    if (!FilterPicture(folder, &image, &error)) {
+    bool filtered = FilterPicture(folder, &image, &error);
+    for (std::size_t i = 0; filtered && i < image.frames.size(); ++i)
+        filtered = FilterPicture(folder, &image.frames[i], &error);
+    if (!filtered) {
         Say(name + ": " + error);
         return false;
     }

@@ -62,6 +62,36 @@ done
 compare photo.jpg defaults jpg --keep-orientation
 compare photo.jpg defaults webp --quality 100
 compare alpha.png defaults webp --quality 100
+# CMYK through its profile, a float TIFF, IPTC, files of several frames and the photo formats
+# (HEIF and AVIF are in both builds; JPEG XL only natively unless the Windows build asks for it):
+# made by ImageMagick, exiftool and the libraries' own tools.
+icc=/usr/share/color/icc/ghostscript
+convert sample.png -resize 30% -profile "$icc/srgb.icc" -profile "$icc/default_cmyk.icc" \
+    -quality 90 cmyk.jpg
+convert sample.png -resize 30% -profile "$icc/srgb.icc" -profile "$icc/default_cmyk.icc" \
+    -depth 8 cmyk.tif
+# ImageMagick 6.9 writes the float file and then fails on a predictor tag libtiff refuses.
+convert sample.png -resize 30% -depth 32 -define quantum:format=floating-point -compress none \
+    float.tif 2>/dev/null || [ -s float.tif ]
+cp photo.jpg iptc.jpg
+exiftool -q -overwrite_original -IPTC:Keywords=parity '-IPTC:Caption-Abstract=both builds' iptc.jpg
+convert sample.png -resize 30% \( +clone -negate \) \( +clone -flip \) -delay 10 -loop 0 anim.gif
+convert anim.gif -coalesce anim.webp
+convert sample.png -resize 30% \( +clone -negate \) pages.tif
+heif-enc -q 80 photo.jpg -o photo.heic >/dev/null
+convert sample.png -resize 30% -alpha set -channel A -fx 'i/w' +channel small-alpha.png
+avifenc --min 20 --max 30 -j 1 small-alpha.png photo.avif >/dev/null
+for input in cmyk.jpg cmyk.tif float.tif iptc.jpg photo.heic photo.avif; do
+    for extension in png jpg tif gif; do
+        compare "$input" defaults "$extension"
+    done
+done
+for input in anim.gif anim.webp pages.tif; do
+    for extension in gif webp tif png; do
+        compare "$input" defaults "$extension"
+    done
+done
+compare anim.gif defaults webp --quality 100
 # A parallel batch, its workers started with CreateProcess: the files the native host writes one
 # at a time, and the same message for the broken one.
 mkdir batch

@@ -16,6 +16,10 @@ std::string FakeModule() {
     return BinFolder() + "fake_filter.so";
 }
 
+std::string RealModule() {
+    return BinFolder() + "button.so";
+}
+
 // Every name in a folder, sorted: shows leftover temporary files as well as outputs.
 std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;
@@ -145,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Apply, WriteFormatTest,
                                          OutputCase{"pnm", 1, 1, 0}, OutputCase{"pnm", 3, 3, 0},
                                          OutputCase{"pam", 4, 4, 0}, OutputCase{"pam", 2, 2, 0},
                                          OutputCase{"jpg", 3, 3, 8}, OutputCase{"jpeg", 1, 1, 8},
-                                         OutputCase{"jpg", 4, 3, 8}),
+                                         OutputCase{"jpg", 4, 3, 8}, OutputCase{"gif", 3, 3, 0},
+                                         OutputCase{"gif", 1, 1, 0}),
                          [](const testing::TestParamInfo<OutputCase>& info) {
                              return std::string(info.param.extension) + "_from_" +
                                     std::to_string(info.param.inChannels) + "_channels";
@@ -175,6 +180,95 @@ TEST(ApplyTest, JpegQualityChangesTheFile) {
     }
     EXPECT_LT(ReadFileBytes(temp.path() + "q20.jpg").size(),
               ReadFileBytes(temp.path() + "q95.jpg").size());
+}
+
+// More than 256 colours are brought to a palette of 256 by median cut, each pixel to its nearest;
+// a smooth picture stays close, and the same input gives the same bytes.
+TEST(GifWriterTest, ManyColoursAreQuantisedCloseAndAlike) {
+    TempFolder temp;
+    Picture picture = MakeSmoothPicture(96, 64, 3);
+    WritePicture(temp.path() + "in.png", picture, FileKind::kPng);
+    for (const char* name : {"a.gif", "b.gif"}) {
+        Applied applied =
+            Apply({temp.path() + "in.png", "-o", temp.path() + name, "-q"}, temp.path());
+        ASSERT_EQ(applied.result.exitCode, 0) << Describe(applied.run, applied.result);
+    }
+    Picture written;
+    ASSERT_TRUE(ReadPicture(temp.path() + "a.gif", &written));
+    EXPECT_LE(LargestDifference(written, Inverted(picture)), 12);
+    EXPECT_EQ(ReadFileBytes(temp.path() + "a.gif"), ReadFileBytes(temp.path() + "b.gif"));
+}
+
+// GIF's alpha is one bit: below half opacity is transparent, the rest opaque, colours exact.
+TEST(GifWriterTest, AlphaBecomesTheTransparentIndex) {
+    TempFolder temp;
+    Picture picture = MakePicture(16, 10, 4);
+    for (size_t p = 0; p < picture.pixels.size() / 4; ++p)
+        picture.pixels[p * 4 + 3] = static_cast<unsigned char>((p * 37) % 256);
+    WritePicture(temp.path() + "in.png", picture, FileKind::kPng);
+    Applied applied =
+        Apply({temp.path() + "in.png", "-o", temp.path() + "out.gif", "-q"}, temp.path());
+    ASSERT_EQ(applied.result.exitCode, 0) << Describe(applied.run, applied.result);
+    Picture written;
+    ASSERT_TRUE(ReadPicture(temp.path() + "out.gif", &written));
+    ASSERT_EQ(written.channels, 4);
+    Picture inverted = Inverted(picture);
+    for (size_t p = 0; p < picture.pixels.size() / 4; ++p) {
+        bool opaque = picture.pixels[p * 4 + 3] >= 128;
+        ASSERT_EQ(written.pixels[p * 4 + 3], opaque ? 255 : 0) << "pixel " << p;
+        for (int c = 0; c < 3 && opaque; ++c)
+            ASSERT_EQ(written.pixels[p * 4 + c], inverted.pixels[p * 4 + c]) << "pixel " << p;
+    }
+}
+
+// An animation whose frames show through to the ones before (ImageMagick's, with a transparent
+// last frame drawn over the second), written where the output holds frames: every frame comes
+// back as it is seen, bevelled as a picture of its own would be, with its delay and the loop
+// count; an output of one picture takes the first with a note.
+TEST(FramesTest, EveryFrameOfAnAnimationIsBevelled) {
+    TempFolder temp;
+    std::string q = "'" + temp.path();
+    ASSERT_TRUE(
+        Shell("convert -delay 20 -size 40x30 gradient:red-blue gradient:green-yellow "
+              "\\( -size 40x30 xc:none -fill white -draw 'circle 20,15 20,5' \\) -loop 3 " +
+              q + "anim.gif'"));
+    for (const char* extension : {"gif", "webp", "tif"}) {
+        SCOPED_TRACE(extension);
+        std::string out = temp.path() + "out." + extension;
+        // WebP at 100 is lossless, so its frames can be matched exactly.
+        Applied applied = Apply({temp.path() + "anim.gif", "-o", out, "-q", "--quality", "100"},
+                                temp.path(), RealModule());
+        ASSERT_EQ(applied.result.exitCode, 0) << Describe(applied.run, applied.result);
+        ASSERT_TRUE(Shell("convert " + q + "anim.gif' -coalesce " + q + "in-%d.png' && convert " +
+                          q + "out." + extension + "' -coalesce " + q +
+                          "out-%d.png' && identify -format '%T ' " + q + "anim.gif' >" + q +
+                          "delays.in' && identify -format '%T ' " + q + "out." + extension + "' >" +
+                          q + "delays.out'"));
+        if (std::string(extension) != "tif") {
+            EXPECT_EQ(ReadFileBytes(temp.path() + "delays.out"),
+                      ReadFileBytes(temp.path() + "delays.in"));
+        }
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            std::string frame = temp.path() + "in-" + std::to_string(i) + ".png";
+            std::string alone = temp.path() + "alone-" + std::to_string(i) + "." + extension;
+            Applied single =
+                Apply({frame, "-o", alone, "-q", "--quality", "100"}, temp.path(), RealModule());
+            ASSERT_EQ(single.result.exitCode, 0) << Describe(single.run, single.result);
+            ASSERT_TRUE(Shell("convert " + q + "alone-" + std::to_string(i) + "." + extension +
+                              "' " + q + "alone-" + std::to_string(i) + ".png'"));
+            Picture written, expected;
+            ASSERT_TRUE(ReadPicture(temp.path() + "out-" + std::to_string(i) + ".png", &written));
+            ASSERT_TRUE(
+                ReadPicture(temp.path() + "alone-" + std::to_string(i) + ".png", &expected));
+            EXPECT_EQ(LargestDifference(written, expected), 0);
+        }
+        EXPECT_FALSE(FileExists(temp.path() + "out-3.png")) << "three frames, no more";
+        Shell("rm -f " + q + "out-'* " + q + "alone-'*");
+    }
+    Applied still = Apply({temp.path() + "anim.gif", "-o", temp.path() + "first.png"}, temp.path());
+    EXPECT_NE(still.result.err.find("only the first of its 3 frames is used"), std::string::npos)
+        << still.result.err;
 }
 
 TEST(ApplyTest, AlphaDroppedByTheFormatIsNotedUnlessQuiet) {
@@ -220,16 +314,16 @@ TEST(ApplyTest, BatchKeepsFileNamesAndDoesTheOthersWhenOneFails) {
 }
 
 // A batch's outputs keep their inputs' names: with --format's extension when given; a format
-// only read (GIF) or a name of no format goes to PNG with a note. A stray file that is no picture
-// fails alone (exit 1) and the others are done.
+// only read (HEIF) or a name of no format (a GIF named .pic) goes to PNG with a note. A stray file
+// that is no picture fails alone (exit 1) and the others are done.
 TEST(ApplyTest, ABatchNamesItsOutputsAndAStrayFileFailsAlone) {
     TempFolder temp;
     Picture picture = MakePicture(6, 5, 3);
     WritePicture(temp.path() + "a.ppm", picture, FileKind::kPpm);
-    WritePicture(temp.path() + "b.gif", picture, FileKind::kGif);
+    WritePicture(temp.path() + "b.pic", picture, FileKind::kGif);
     WriteFileBytes(temp.path() + "notes.txt", {'h', 'i', '\n'});
     std::vector<std::string> inputs = {temp.path() + "a.ppm", temp.path() + "notes.txt",
-                                       temp.path() + "b.gif"};
+                                       temp.path() + "b.pic"};
     std::string out = temp.path() + "out";
     std::vector<std::string> args = {"--out-dir", out};
     args.insert(args.end(), inputs.begin(), inputs.end());
@@ -239,12 +333,12 @@ TEST(ApplyTest, ABatchNamesItsOutputsAndAStrayFileFailsAlone) {
               std::string::npos)
         << plain.result.err;
     EXPECT_NE(plain.result.err.find("note: " + temp.path() +
-                                    "b.gif: written as PNG, as .gif is no format written"),
+                                    "b.pic: written as PNG, as .pic is no format written"),
               std::string::npos)
         << plain.result.err;
     EXPECT_EQ(Names(out), (std::vector<std::string>{"a.ppm", "b.png"}));
     // One input into a named output hears nothing of batch names.
-    Applied single = Apply({temp.path() + "b.gif", "-o", temp.path() + "single.png"}, temp.path());
+    Applied single = Apply({temp.path() + "b.pic", "-o", temp.path() + "single.png"}, temp.path());
     EXPECT_EQ(single.result.exitCode, 0) << single.result.err;
     EXPECT_EQ(single.result.err, "");
 

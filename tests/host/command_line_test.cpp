@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             "OutputAndOutDir", {"apply", "@in.ppm", "-o", "@o.png", "--out-dir", "@d"}, "not both"},
         UsageCase{"UnknownOutputExtension",
-                  {"apply", "@in.ppm", "-o", "@out.gif"},
+                  {"apply", "@in.ppm", "-o", "@out.xcf"},
                   "unknown extension (known: .png, .jpg"},
         UsageCase{"NoOutputExtension", {"apply", "@in.ppm", "-o", "@out"}, "unknown extension"},
         UsageCase{"TwoInputsOneOutput",

@@ -1,13 +1,18 @@
 // host_process.cpp: fork and exec, with the child's output in pipes or on a pseudo-terminal.
 #include "host_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "hostkit/file_paths.h"
@@ -98,10 +103,93 @@ void Drain(int outFd, int errFd, HostResult* result) {
     }
 }
 
+bool EndsWithPng(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string end = path.substr(path.size() - 4);
+    for (char& c : end)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return end == ".png";
+}
+
+bool StartsAsPng(const std::string& path) {
+    std::vector<unsigned char> bytes = ReadFileBytes(path);
+    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return bytes.size() >= 8 && std::equal(kSignature, kSignature + 8, bytes.begin());
+}
+
+bool WrittenSince(const std::string& path, const timespec& start) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const timespec& m = info.st_mtim;
+    return m.tv_sec > start.tv_sec || (m.tv_sec == start.tv_sec && m.tv_nsec >= start.tv_nsec);
+}
+
+// The PNGs a run of button-host wrote: its -o file, those its --out-dir gained, and its standard
+// output when that is a PNG (kept in a file of its own to be checked).
+std::vector<std::string> WrittenPngs(const HostRun& run, const HostResult& result,
+                                     const timespec& start, const std::string& streamCopy) {
+    // Relative paths are the child's, from its working folder.
+    auto resolved = [&](const std::string& path) {
+        return run.folder.empty() || path.empty() || path[0] == '/' ? path
+                                                                    : run.folder + "/" + path;
+    };
+    std::vector<std::string> pngs, folders;
+    for (size_t i = 0; i < run.args.size(); ++i) {
+        const std::string& arg = run.args[i];
+        const std::string next = i + 1 < run.args.size() ? run.args[i + 1] : "";
+        if ((arg == "-o" || arg == "--output") && next != "-") {
+            pngs.push_back(resolved(next));
+        } else if (arg.rfind("--output=", 0) == 0) {
+            pngs.push_back(resolved(arg.substr(9)));
+        } else if (arg == "--out-dir") {
+            folders.push_back(resolved(next));
+        } else if (arg.rfind("--out-dir=", 0) == 0) {
+            folders.push_back(resolved(arg.substr(10)));
+        }
+    }
+    for (const std::string& folder : folders) {
+        if (DIR* dir = opendir(folder.c_str())) {
+            while (dirent* entry = readdir(dir))
+                pngs.push_back(folder + "/" + entry->d_name);
+            closedir(dir);
+        }
+    }
+    std::vector<std::string> written;
+    for (const std::string& path : pngs) {
+        // A file of another's (a suite's stand-in that appeared meanwhile) is no PNG inside.
+        if (EndsWithPng(path) && WrittenSince(path, start) && StartsAsPng(path)) {
+            written.push_back(path);
+        }
+    }
+    if (result.out.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
+        WriteFileBytes(streamCopy,
+                       std::vector<unsigned char>(result.out.begin(), result.out.end()));
+        written.push_back(streamCopy);
+    }
+    return written;
+}
+
+// Every PNG the host writes in the suites must pass pngcheck: each chunk once and in its place.
+void CheckWrittenPngs(const HostRun& run, const HostResult& result, const timespec& start) {
+    if (!run.program.empty()) return;
+    TempFolder temp;
+    for (const std::string& png : WrittenPngs(run, result, start, temp.path() + "stdout.png")) {
+        std::string report = temp.path() + "pngcheck.txt";
+        std::string command = "pngcheck -q '" + png + "' >'" + report + "' 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            std::vector<unsigned char> said = ReadFileBytes(report);
+            ADD_FAILURE() << "pngcheck refuses " << png
+                          << ", written by button-host: " << std::string(said.begin(), said.end());
+        }
+    }
+}
+
 }  // namespace
 
 HostResult RunHost(const HostRun& run) {
     HostResult result;
+    timespec start;
+    clock_gettime(CLOCK_REALTIME, &start);
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0) return result;
     int childErr = -1, parentErr = -1;
@@ -127,6 +215,7 @@ HostResult RunHost(const HostRun& run) {
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    CheckWrittenPngs(run, result, start);
     return result;
 }
 

@@ -6,9 +6,11 @@
 // with no strength, so the output must equal the decoded input; the others run the fake module,
 // which inverts the colour.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,6 +94,78 @@ Bytes Rle4Bmp() {
     return out;
 }
 
+void Append(Bytes* out, const Bytes& more) {
+    out->insert(out->end(), more.begin(), more.end());
+}
+
+Bytes Be32(uint32_t v) {
+    return {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+            static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+}
+
+// A PNG made chunk by chunk, for flaws no tool at hand writes on purpose: each chunk with its
+// length and checksum, after the signature.
+struct PngChunk {
+    const char* type;
+    Bytes data;
+};
+
+Bytes PngOf(const std::vector<PngChunk>& chunks) {
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    for (const PngChunk& chunk : chunks) {
+        Bytes body(chunk.type, chunk.type + 4);
+        Append(&body, chunk.data);
+        Append(&out, Be32(uint32_t(chunk.data.size())));
+        Append(&out, body);
+        Append(&out, Be32(uint32_t(crc32(0, body.data(), uInt(body.size())))));
+    }
+    return out;
+}
+
+Bytes Deflated(const Bytes& raw) {
+    uLongf size = compressBound(uLong(raw.size()));
+    Bytes out(size);
+    EXPECT_EQ(compress(out.data(), &size, raw.data(), uLong(raw.size())), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+Bytes Ihdr(uint32_t width, uint32_t height, int depth, int colourType) {
+    Bytes out = Be32(width);
+    Append(&out, Be32(height));
+    Append(&out,
+           {static_cast<unsigned char>(depth), static_cast<unsigned char>(colourType), 0, 0, 0});
+    return out;
+}
+
+// The rows of a width x height 8-bit picture of the given bytes a pixel, each with filter 0, and
+// the same picture as the suite's Picture.
+Bytes RawRows(const Picture& picture) {
+    Bytes raw;
+    size_t stride = size_t(picture.width) * picture.channels;
+    for (int y = 0; y < picture.height; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), picture.pixels.begin() + y * stride,
+                   picture.pixels.begin() + (y + 1) * stride);
+    }
+    return raw;
+}
+
+// A big-endian EXIF block of one tag, the orientation.
+Bytes ExifWithOrientation(int orientation) {
+    return {'M',  'M',  0, 42, 0, 0, 0, 8, 0, 1,
+            0x01, 0x12, 0, 3,  0, 0, 0, 1, 0, static_cast<unsigned char>(orientation),
+            0,    0,    0, 0,  0, 0};
+}
+
+// A run of the fake module with a note expected on standard error.
+void ExpectReadWithNote(const std::string& folder, const std::string& input,
+                        const std::string& note) {
+    Run r = Apply(input, folder + "out.png", folder, false);
+    ASSERT_EQ(r.result.exitCode, 0) << Describe(r.run, r.result);
+    EXPECT_NE(r.result.err.find("note: " + input + ": " + note), std::string::npos) << r.result.err;
+}
+
 struct Defect {
     const char* name;
     std::function<void(const std::string& folder)> check;
@@ -145,6 +219,127 @@ const std::string kGoMissing =
     "golang-src; or set BUTTON_GO_IMAGE_DIR to the folder holding src/image/testdata/)";
 
 const Defect kDefects[] = {
+    {"SecondExifChunkIsDroppedWithANote",
+     [](const std::string& folder) {
+         // As vips writes them, but with the copies differing, to show which one is used: the
+         // first says the rows lie a quarter turn anticlockwise.
+         Picture picture = MakePicture(4, 2, 3);
+         WriteFileBytes(folder + "in.png", PngOf({{"IHDR", Ihdr(4, 2, 8, 2)},
+                                                  {"eXIf", ExifWithOrientation(6)},
+                                                  {"IDAT", Deflated(RawRows(picture))},
+                                                  {"eXIf", ExifWithOrientation(1)},
+                                                  {"IEND", {}}}));
+         ExpectReadWithNote(folder, folder + "in.png",
+                            "holds 2 eXIf chunks where PNG allows one; the first is used");
+         Picture written;
+         ASSERT_TRUE(ReadPicture(folder + "out.png", &written));
+         EXPECT_EQ(written.width, 2) << "turned by the first chunk's orientation";
+     }},
+    {"RenderingIntentPastTheFourIsReadWithTheProfile",
+     [](const std::string& folder) {
+         // scikit-image's page.png has such a profile; libpng's lenient path and ImageMagick
+         // read it.
+         Bytes profile = ReadFileBytes("/usr/share/color/icc/ghostscript/srgb.icc");
+         ASSERT_GT(profile.size(), 128u);
+         profile[67] = 9;
+         Bytes iccp = {'s', 'R', 'G', 'B', 0, 0};
+         Append(&iccp, Deflated(profile));
+         Picture picture = MakePicture(5, 3, 3);
+         WriteFileBytes(folder + "in.png", PngOf({{"IHDR", Ihdr(5, 3, 8, 2)},
+                                                  {"iCCP", iccp},
+                                                  {"IDAT", Deflated(RawRows(picture))},
+                                                  {"IEND", {}}}));
+         ExpectReadWithNote(folder, folder + "in.png",
+                            "its colour profile (iCCP) gives a rendering intent past the four");
+         Picture written;
+         ASSERT_TRUE(ReadPicture(folder + "out.png", &written));
+         EXPECT_EQ(LargestDifference(written, Inverted(picture)), 0);
+         ASSERT_TRUE(
+             Shell("exiftool -q -b -icc_profile '" + folder + "out.png' >'" + folder + "out.icc'"));
+         EXPECT_EQ(ReadFileBytes(folder + "out.icc"), profile);
+     }},
+    {"PaletteIndexPastThePaletteIsBlackWithANote",
+     [](const std::string& folder) {
+         // 255 colours, with indices 254 and 255 used: libpng's own check misses the last.
+         Bytes palette;
+         for (int i = 0; i < 255; ++i)
+             Append(&palette,
+                    {static_cast<unsigned char>(i), static_cast<unsigned char>(255 - i), 100});
+         Picture indices{4, 1, 1, {0, 254, 255, 7}, {}};
+         WriteFileBytes(folder + "in.png", PngOf({{"IHDR", Ihdr(4, 1, 8, 3)},
+                                                  {"PLTE", palette},
+                                                  {"IDAT", Deflated(RawRows(indices))},
+                                                  {"IEND", {}}}));
+         ExpectReadWithNote(folder, folder + "in.png",
+                            "uses palette indices past the palette's 255 colours; those pixels "
+                            "are black");
+         Picture written;
+         ASSERT_TRUE(ReadPicture(folder + "out.png", &written));
+         Picture expected{4, 1, 3, {0, 255, 100, 254, 1, 100, 0, 0, 0, 7, 248, 100}, {}};
+         EXPECT_EQ(LargestDifference(written, Inverted(expected)), 0);
+     }},
+    {"ThirtyTwoBitTiffSamplesAreReadAtSixteenBits",
+     [](const std::string& folder) {
+         // ImageMagick's 32-bit samples of a 16-bit picture: floats v / 65535 and integers
+         // v x 65537, which come back to the 16-bit values exactly.
+         WriteToneZero(folder);
+         WritePicture(folder + "in16.png", MakeWidePicture(21, 13, 3), FileKind::kPng);
+         for (const char* kind : {"-define quantum:format=floating-point", ""}) {
+             SCOPED_TRACE(kind);
+             ASSERT_TRUE(Shell("convert '" + folder + "in16.png' -depth 32 " + kind + " '" +
+                               folder + "in32.tif'"));
+             ExpectSamePicture(folder, folder + "in32.tif", true, "png", folder + "in16.png");
+             std::remove((folder + "out.png").c_str());
+         }
+     }},
+    {"SixtyFourBitTiffIsUnsupportedNotDamaged",
+     [](const std::string& folder) {
+         WritePicture(folder + "in.png", MakePicture(8, 6, 3), FileKind::kPng);
+         ASSERT_TRUE(Shell("convert '" + folder +
+                           "in.png' -depth 64 -define quantum:format=floating-point '" + folder +
+                           "in64.tif'"));
+         ExpectRefused(folder, folder + "in64.tif",
+                       "unsupported TIFF: 64-bit samples (up to 32 bits a sample are read)");
+     }},
+    {"JpegProcessLibjpegDoesNotReadIsUnsupportedNotDamaged",
+     [](const std::string& folder) {
+         // A baseline JPEG whose frame marker is turned into the lossless process's.
+         WritePicture(folder + "in.jpg", MakeSmoothPicture(16, 16, 3), FileKind::kJpeg);
+         Bytes bytes = ReadFileBytes(folder + "in.jpg");
+         bool found = false;
+         for (size_t i = 2; i + 1 < bytes.size() && !found; ++i) {
+             if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+                 bytes[i + 1] = 0xC3;
+                 found = true;
+             }
+         }
+         ASSERT_TRUE(found);
+         WriteFileBytes(folder + "lossless.jpg", bytes);
+         ExpectRefused(folder, folder + "lossless.jpg",
+                       "unsupported JPEG: Unsupported JPEG process: SOF type 0xc3");
+     }},
+    {"OnlyTheFirstFrameOrPageIsUsedWithANote",
+     [](const std::string& folder) {
+         WritePicture(folder + "a.png", MakePicture(10, 6, 3), FileKind::kPng);
+         WritePicture(folder + "b.png", MakeSmoothPicture(10, 6, 3), FileKind::kPng);
+         struct Kind {
+             const char* name;
+             const char* note;
+         };
+         for (Kind kind : {Kind{"anim.gif", "only the first of its 3 frames is used"},
+                           Kind{"anim.webp", "only the first of its 3 frames is used"},
+                           Kind{"pages.tif", "only the first of its 3 pages is used"}}) {
+             SCOPED_TRACE(kind.name);
+             std::string input = folder + kind.name;
+             ASSERT_TRUE(Shell("convert '" + folder + "a.png' '" + folder + "b.png' '" + folder +
+                               "a.png' '" + input + "'"));
+             ExpectReadWithNote(folder, input, kind.note);
+             std::remove((folder + "out.png").c_str());
+         }
+         // One frame, no note.
+         Run r = Apply(folder + "a.png", folder + "out.png", folder, false);
+         EXPECT_EQ(r.result.err.find("note:"), std::string::npos) << r.result.err;
+     }},
     {"ValidGifFromTheGoSourcesIsRead",
      [](const std::string& folder) {
          ASSERT_FALSE(kGoImageDir.empty()) << kGoMissing;
@@ -271,9 +466,10 @@ TEST(PngSuiteTest, EveryPictureEqualsLibpngsDecode) {
     const std::string suite = kGoImageDir + "png/testdata/pngsuite/";
     int checked = 0;
     for (const char* name :
-         {"basn0g01", "basn0g02", "basn0g04", "basn0g08", "basn0g16", "basn2c08", "basn2c16",
-          "basn3p01", "basn3p02", "basn3p04", "basn3p08", "basn4a08", "basn4a16", "basn6a08",
-          "basn6a16", "ftbbn0g04", "ftbwn0g16", "ftp0n3p08"}) {
+         {"basn0g01",      "basn0g02",  "basn0g04",  "basn0g08", "basn0g16",     "basn2c08",
+          "basn2c16",      "basn3p01",  "basn3p02",  "basn3p04", "basn3p04-31i", "basn3p08",
+          "basn3p08-trns", "ftbbn3p08", "ftp1n3p08", "basn4a08", "basn4a16",     "basn6a08",
+          "basn6a16",      "ftbbn0g04", "ftbwn0g16", "ftp0n3p08"}) {
         std::string input = suite + name + ".png";
         if (!FileExists(input)) continue;
         TempFolder temp;

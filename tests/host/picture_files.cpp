@@ -77,7 +77,8 @@ std::vector<std::string> ProgramsOf(const std::string& command) {
             if (c == quote) quote = 0;
             continue;
         }
-        if (c == '|' || c == ';' || c == '&') {
+        bool redirect = c == '&' && i > 0 && (command[i - 1] == '>' || command[i - 1] == '<');
+        if ((c == '|' || c == ';' || c == '&') && !redirect) {  // "2>&1" runs nothing
             atStart = true;
         } else if (c == '\'' || c == '"') {
             quote = c;
@@ -104,6 +105,10 @@ std::vector<std::string> ProgramsOf(const std::string& command) {
 std::string PackageOf(const std::string& program) {
     if (program == "convert") return "imagemagick";
     if (program == "exiftool") return "libimage-exiftool-perl";
+    if (program == "heif-enc" || program == "heif-convert") return "libheif-examples";
+    if (program == "avifenc") return "libavif-bin";
+    if (program == "cjxl" || program == "djxl") return "libjxl-tools";
+    if (program == "jpgicc" || program == "tificc") return "liblcms2-utils";
     for (const char* prefix :
          {"pam", "pnm", "ppm", "pgm", "pbm", "png", "jpeg", "gif", "bmp", "tga", "tif"}) {
         if (program.compare(0, std::strlen(prefix), prefix) == 0) return "netpbm";

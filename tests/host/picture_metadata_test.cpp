@@ -73,7 +73,8 @@ HostResult Apply(const std::vector<std::string>& args, const std::string& folder
     return result;
 }
 
-// A JPEG photo with an Adobe RGB profile, camera EXIF, an XMP title, a comment and 300 dpi.
+// A JPEG photo with an Adobe RGB profile, camera EXIF, an XMP title, IPTC keywords and caption,
+// a comment and 300 dpi.
 std::string TaggedJpeg(const std::string& folder) {
     std::string path = folder + "photo.jpg";
     EXPECT_TRUE(FileExists(kProfile))
@@ -82,6 +83,7 @@ std::string TaggedJpeg(const std::string& folder) {
     EXPECT_TRUE(
         Shell("exiftool -q -overwrite_original -Make=Tester -Model='Model 7' "
               "'-DateTimeOriginal=2024:05:06 07:08:09' -XMP-dc:Title=Harbour "
+              "-IPTC:Keywords=harbour -IPTC:Keywords=dawn '-IPTC:Caption-Abstract=Boats at dawn' "
               "-Comment='Taken at dawn' -JFIF:XResolution=300 -JFIF:YResolution=300 "
               "-JFIF:ResolutionUnit=inches '-icc_profile<=" +
               kProfile + "' " + Quoted(path)));
@@ -120,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                              {"DateTimeOriginal", "2024:05:06 07:08:09"},
                              {"Title", "Harbour"},
                              {"Comment", "Taken at dawn"},
+                             {"Keywords", "harbour, dawn"},
+                             {"Caption-Abstract", "Boats at dawn"},
                              {"JFIF:XResolution", "300"}},
                             true},
                     Carried{"png",
@@ -133,10 +137,30 @@ INSTANTIATE_TEST_SUITE_P(
                     Carried{"tif",
                             {{"Title", "Harbour"},
                              {"XResolution", "300"},
+                             {"Keywords", "harbour, dawn"},
+                             {"Caption-Abstract", "Boats at dawn"},
                              {"ImageDescription", "Taken at dawn"}},
                             true},
                     Carried{"bmp", {{"PixelsPerMeterX", "11811"}}, true}),
     [](const testing::TestParamInfo<Carried>& info) { return std::string(info.param.extension); });
+
+// Through a second format and back, IPTC and the comment come back as they were: the comment as
+// the same text, not prefixed with the key a format gave it.
+TEST(MetadataTest, IptcAndTheCommentComeBackThroughOtherFormats) {
+    TempFolder temp;
+    std::string input = TaggedJpeg(temp.path());
+    for (const char* via : {"tif", "png", "gif"}) {
+        SCOPED_TRACE(via);
+        std::string middle = temp.path() + "middle." + via, back = temp.path() + "back.jpg";
+        Apply({input, "-o", middle}, temp.path(), "fake_filter.so");
+        Apply({middle, "-o", back, "--force"}, temp.path(), "fake_filter.so");
+        EXPECT_EQ(Tag(back, "Comment"), "Taken at dawn");
+        if (std::string(via) == "tif") {
+            EXPECT_EQ(Tag(back, "Keywords"), "harbour, dawn");
+            EXPECT_EQ(Tag(back, "Caption-Abstract"), "Boats at dawn");
+        }
+    }
+}
 
 TEST(MetadataTest, PngColourChunksGoToPng) {
     TempFolder temp;

@@ -84,7 +84,7 @@ TEST(PipeTest, RefusedAndFailedPipesWriteNothing) {
     };
     const Case cases[] = {
         {"NoFormat", {"in.ppm", "-o", "-"}, "", 2, "-o - needs --format EXT"},
-        {"UnknownFormat", {"in.ppm", "-o", "-", "--format", "gif"}, "", 2, "--format gif: unknown"},
+        {"UnknownFormat", {"in.ppm", "-o", "-", "--format", "xcf"}, "", 2, "--format xcf: unknown"},
         {"FormatForAFile", {"in.ppm", "-o", "x.png", "--format", "png"}, "", 2, "--format names"},
         {"InputTwice", {"-", "-", "--out-dir", "d"}, "", 2, "can be read only once"},
         {"NotAPicture",

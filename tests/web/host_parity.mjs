@@ -17,8 +17,9 @@ if (!folder) {
     process.exit(2);
 }
 const host = resolve(hostArgument);
-// One output of each format; PAM for Netpbm, the one that keeps alpha.
-const outputs = ['png', 'jpg', 'webp', 'tif', 'bmp', 'tga', 'pam'];
+// One output of each format; PAM for Netpbm, the one that keeps alpha. JPEG XL's where the page's
+// build has libjxl (below).
+const outputs = ['png', 'jpg', 'webp', 'gif', 'tif', 'bmp', 'tga', 'pam'];
 // Settings that are not the module's defaults, with a quality that is not the host's default.
 const settings = ['--width', '9', '--height', '5', '--tone', '70', '--blur', '2'];
 const quality = '77';
@@ -39,10 +40,16 @@ try {
         `/settings/${settingsFile}`, readFileSync(join(settingsFolder, settingsFile)));
     page.FS.mkdir('/pictures');
     page.FS.chdir('/pictures');
+    // A build without libjxl has no JPEG XL: its files are not the page's to read, nor .jxl its
+    // output.
+    const pageHasJxl = page.UTF8ToString(page._PageWriters()).split('\n').some(
+        (line) => line.startsWith('JPEG XL'));
+    if (pageHasJxl) outputs.push('jxl');
 
     let pairs = 0;
     let written = 0;
     for (const name of readdirSync(folder).sort()) {
+        if (!pageHasJxl && name.endsWith('.jxl')) continue;
         // Run beside a copy with bare names, as the page names its files.
         copyFileSync(join(folder, name), join(work, name));
         page.FS.writeFile(name, readFileSync(join(folder, name)));

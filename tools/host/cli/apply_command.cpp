@@ -28,7 +28,7 @@ namespace {
 
 // A batch's output for an input: its name, with --format's extension in place of its own when
 // given, else its own when this program writes it, else PNG's with a note for after the write
-// ("x.gif: written as PNG; GIF is read, not written").
+// ("x.heic: written as PNG, as .heic is no format written").
 std::string BatchOutputName(const std::string& name, const std::string& format, std::string* note) {
     std::size_t dot = name.rfind('.');
     std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
@@ -187,7 +187,8 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
     }
     std::string error;
     Image image;
-    if (!ReadImage(job.input, &image, &error)) {
+    // Every frame or page is read, and bevelled, where the output holds them all.
+    if (!ReadImage(job.input, &image, &error, FormatHoldsFrames(job.format))) {
         ReportError(error);
         return false;
     }
@@ -198,6 +199,8 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
     if (!line.keepOrientation) TurnUpright(&image);
     ShowStep(progress, ProgressStep::kFilter);
     bool done = FilterImage(module, folder, &image, progress, &error);
+    for (std::size_t i = 0; done && i < image.frames.size(); ++i)
+        done = FilterImage(module, folder, &image.frames[i], progress, &error);
     if (!done) {
         ReportError(StreamName(job.input) + ": " + error);
         FreeImage(&image);

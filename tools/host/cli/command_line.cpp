@@ -67,7 +67,8 @@ const OptionEntry kOptions[] = {
     {"out-dir", 0, "DIR", kOnApply, kOutDir, true, nullptr},
     {"format", 0, "EXT", kOnApply, kFormat, true, nullptr},
     {"quality", 0, "N", kOnApply, kQuality, true,
-     "JPEG and WebP quality, 1 to 100 (default 90; WebP 100 lossless)"},
+     "JPEG, WebP and JPEG XL quality, 1 to 100 (default 90;\n"
+     "WebP and JPEG XL at 100 lossless)"},
     {"keep-orientation", 0, nullptr, kOnApply, kKeepOrientation, true,
      "bevel the stored pixels and keep the orientation tag"},
     {"force", 0, nullptr, kOnApply, kForce, true,

@@ -549,5 +549,5 @@ const PictureFormat kBmpFormat = {
     BmpSize,
     DecodeBmp,
     EncodeBmp,
-    /* grey, alpha, wide, icc, exif, xmp */ {true, true, false, true, false, false},
+    /* grey, alpha, wide, icc, exif, xmp, frames */ {true, true, false, true, false, false, false},
 };

@@ -31,6 +31,13 @@ void Fail(const std::string& what) {
 const PictureFormat* FormatOfExtension(const std::string& extension) {
     if (extension == "gif") return SniffFormat(reinterpret_cast<const unsigned char*>("GIF89a"), 6);
     if (extension == "pbm") return FormatOfPath("x.pnm").format;
+    // Formats only read, where this build has them: HEIF's pictures are .heic.
+    for (const PictureFormat* format : kPictureFormats) {
+        std::string name = format->name;
+        for (char& c : name)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (name == extension || (name == "heif" && extension == "heic")) return format;
+    }
     return FormatOfPath("x." + extension).format;
 }
 

@@ -1,4 +1,5 @@
-// gif_codec.cpp: GIF through giflib: the first frame, on the logical screen.
+// gif_codec.cpp: GIF through giflib: the first frame, on the logical screen (the writer is in
+// gif_writer.cpp).
 //
 // The frame is placed at its offset on the screen (clipped to it, as viewers show it); what it
 // does not cover is transparent black, and its transparent index keeps its colour with no
@@ -59,6 +60,38 @@ bool FirstFrame(const unsigned char* d, std::size_t size, Frame* frame) {
         ++at;
     }
     return false;
+}
+
+// How many frames the file holds, walking its blocks to the trailer or to where they stop making
+// sense (the first frame has been read by then, so a flaw after it only shortens the count).
+int CountFrames(const unsigned char* d, std::size_t size) {
+    if (size < 13) return 0;
+    std::size_t at = 13;
+    if (d[10] & 0x80) at += 3u << ((d[10] & 7) + 1);
+    int frames = 0;
+    // Skips a run of sub-blocks, through its empty one.
+    auto skipBlocks = [&]() {
+        while (at < size && d[at] != 0)
+            at += 1 + d[at];
+        ++at;
+    };
+    while (at < size && d[at] != 0x3B) {
+        if (d[at] == 0x2C) {
+            if (at + 10 > size) break;
+            ++frames;
+            int flags = d[at + 9];
+            at += 10;
+            if (flags & 0x80) at += 3u << ((flags & 7) + 1);
+            ++at;  // the LZW code size
+            skipBlocks();
+        } else if (d[at] == 0x21) {
+            at += 2;
+            skipBlocks();
+        } else {
+            break;
+        }
+    }
+    return frames;
 }
 
 bool ScreenSize(const unsigned char* d, std::size_t size, int* width, int* height) {
@@ -135,10 +168,13 @@ bool GifSize(const unsigned char* data, std::size_t size, int* width, int* heigh
     return ScreenSize(data, size, width, height);
 }
 
-// What the extension blocks before the first frame say: its transparent index (the last
-// graphic control's) and the comments.
+// What the extension blocks before a frame say: its transparent index, delay and disposal (the
+// last graphic control's), the comments, and the animation's loop count.
 struct Extensions {
     int transparent = -1;
+    int delayMs = 0;
+    int disposal = 0;  // 2: the frame's place is cleared after it, 3: what was there put back
+    int loops = 0;
     std::vector<PictureText> comments;
 };
 
@@ -148,11 +184,19 @@ bool ReadExtension(GifFileType* gif, Extensions* extensions) {
     GifByteType* block = nullptr;
     if (DGifGetExtension(gif, &code, &block) != GIF_OK) return false;
     std::string comment;
+    bool netscape = false;
     while (block != nullptr) {
         if (code == GRAPHICS_EXT_FUNC_CODE && block[0] >= 4) {
             extensions->transparent = (block[1] & 1) ? block[4] : -1;
+            extensions->disposal = (block[1] >> 2) & 7;
+            extensions->delayMs = (block[2] | block[3] << 8) * 10;
         } else if (code == COMMENT_EXT_FUNC_CODE) {
             comment.append(reinterpret_cast<const char*>(block + 1), block[0]);
+        } else if (code == APPLICATION_EXT_FUNC_CODE) {
+            if (netscape && block[0] >= 3 && block[1] == 1) {
+                extensions->loops = block[2] | block[3] << 8;
+            }
+            netscape = block[0] == 11 && std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0;
         }
         if (DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
         if (code == GRAPHICS_EXT_FUNC_CODE) code = 0;  // only its first block counts
@@ -193,6 +237,104 @@ bool ReadFirstFrame(GifFileType* gif, const Extensions& extensions, Image* image
     return true;
 }
 
+// An animation's frames as they are seen: each drawn on the canvas the earlier ones left, after
+// the one before is disposed of as it asks (its place cleared, or what was there put back). The
+// first frame, already read into image, starts the canvas. Frames past kFramesMostBytes, and
+// those with no colour table, are left out with a note. false when giflib fails.
+
+bool ReadLaterFrames(GifFileType* gif, Extensions first, Image* image, int* rows) {
+    std::size_t count = std::size_t(image->width) * image->height;
+    std::vector<unsigned char> canvas(count * 4), saved;
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char* p = &image->pixels[i * image->channels];
+        std::memcpy(&canvas[i * 4], p, 3);
+        canvas[i * 4 + 3] = image->channels == 4 ? p[3] : 255;
+    }
+    image->delayMs = first.delayMs;
+    image->loops = first.loops;
+    GifImageDesc previous = gif->Image;
+    int disposal = first.disposal;
+    if (disposal == 3) saved.assign(canvas.size(), 0);  // before the first frame: transparent
+    Extensions extensions;
+    std::size_t bytes = canvas.size();
+    int dropped = 0, uncoloured = 0;
+    // Each frame is read onto a layer of the screen's size (transparent where the frame does not
+    // reach, or gives its transparent index), then laid over the canvas.
+    Image layer;
+    std::string unused;
+    if (!StartPicture(&layer, image->width, image->height, 4, false, &unused)) return false;
+    static const ColorMapObject kNoColours = {};
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) != GIF_OK) return false;
+        if (type == TERMINATE_RECORD_TYPE) break;
+        if (type == EXTENSION_RECORD_TYPE) {
+            if (!ReadExtension(gif, &extensions)) return false;
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) != GIF_OK) return false;
+        const GifImageDesc& desc = gif->Image;
+        const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+        bool anyTransparent = false;
+        if (!ReadFrame(gif, map != nullptr ? *map : kNoColours, extensions.transparent, &layer,
+                       rows, &anyTransparent)) {
+            return false;
+        }
+        if (map == nullptr) ++uncoloured;
+        if (map == nullptr || bytes + canvas.size() > kFramesMostBytes) {
+            dropped += map != nullptr;
+            extensions = Extensions();
+            continue;
+        }
+        // The frame before goes as it asked.
+        if (disposal == 2 || (disposal == 3 && !saved.empty())) {
+            for (int y = previous.Top; y < previous.Top + previous.Height && y < image->height; ++y)
+                for (int x = previous.Left; x < previous.Left + previous.Width && x < image->width;
+                     ++x) {
+                    std::size_t at = (std::size_t(y) * image->width + x) * 4;
+                    for (int c = 0; c < 4; ++c)
+                        canvas[at + c] = disposal == 2 ? 0 : saved[at + c];
+                }
+        }
+        if (extensions.disposal == 3) saved = canvas;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (layer.pixels[i * 4 + 3] == 255)
+                std::memcpy(&canvas[i * 4], &layer.pixels[i * 4], 4);
+        }
+        Image frame;
+        if (!StartPicture(&frame, image->width, image->height, 4, false, &unused)) return false;
+        std::memcpy(frame.pixels.data(), canvas.data(), canvas.size());
+        frame.delayMs = extensions.delayMs;
+        image->frames.push_back(std::move(frame));
+        bytes += canvas.size();
+        previous = desc;
+        disposal = extensions.disposal;
+        extensions = Extensions();
+    }
+    // One channel count for all: colour alone only where no frame shows through anywhere.
+    bool opaque = image->channels == 3;
+    for (const Image& frame : image->frames)
+        for (std::size_t i = 0; opaque && i < count; ++i)
+            opaque = frame.pixels[i * 4 + 3] == 255;
+    if (opaque) {
+        for (Image& frame : image->frames)
+            DropAlpha(&frame);
+    } else if (image->channels == 3) {
+        image->pixels.resize(count * 4);
+        image->channels = 4;
+        for (std::size_t i = count; i-- > 0;) {
+            std::memmove(&image->pixels[i * 4], &image->pixels[i * 3], 3);
+            image->pixels[i * 4 + 3] = 255;
+        }
+    }
+    if (dropped > 0) image->metadata.notes.push_back(LeftOutNote(dropped, "frames"));
+    if (uncoloured > 0) {
+        image->metadata.notes.push_back(std::to_string(uncoloured) +
+                                        " of its frames have no colour table and are left out");
+    }
+    return true;
+}
+
 bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::string* fault) {
     Source source = {data, size, 0, false};
     int error = 0;
@@ -215,6 +357,10 @@ bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::s
             if (!ReadExtension(gif, &extensions)) break;
         } else if (type == IMAGE_DESC_RECORD_TYPE) {
             done = ReadFirstFrame(gif, extensions, image, &rows, &failure);
+            if (done && image->framesWanted) {
+                done = ReadLaterFrames(gif, extensions, image, &rows);
+                if (!done) *image = Image();
+            }
             break;
         } else {
             // The trailer, or a block the format does not have, before any frame.
@@ -229,6 +375,9 @@ bool DecodeGif(const unsigned char* data, std::size_t size, Image* image, std::s
         return false;
     }
     image->metadata.texts = extensions.comments;
+    int frames = CountFrames(data, size);
+    if (frames > 1 && !image->framesWanted)
+        image->metadata.notes.push_back(FirstOnlyNote(frames, "frames"));
     return true;
 }
 
@@ -236,16 +385,20 @@ bool SniffGif(const unsigned char* data, std::size_t size) {
     return StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6);
 }
 
+constexpr FormatExtension kExtensions[] = {{"gif", 0, true}};
+
 }  // namespace
+
+bool EncodeGif(const Image& image, const WriteOptions& options, FILE* file, std::string* error);
 
 const PictureFormat kGifFormat = {
     "GIF",
-    "GIF (first frame)",
-    nullptr,
-    0,
+    "GIF",
+    kExtensions,
+    sizeof kExtensions / sizeof kExtensions[0],
     SniffGif,
     GifSize,
     DecodeGif,
-    nullptr,
-    /* grey, alpha, wide, icc, exif, xmp */ {false, true, false, false, false, false},
+    EncodeGif,
+    /* grey, alpha, wide, icc, exif, xmp, frames */ {false, true, false, false, false, false, true},
 };

@@ -56,13 +56,22 @@ struct Image {
     Samples<std::uint16_t> wide;  // empty unless the file had 16 bits a channel
     Metadata metadata;
     KeptSource kept;  // what the writer may reuse of the input file
+    // The pictures after this one, in a file of several (see FormatHolds::frames), each whole and
+    // with its own size, channels and depth: an animation's frames as they are seen, composed on
+    // its canvas, or a document's pages. Read only when framesWanted, which ReadImage's caller
+    // sets for an output that holds them; else the readers note that only the first is used.
+    std::vector<Image> frames;
+    bool framesWanted = false;
+    int delayMs = 0;  // how long an animation shows this frame
+    int loops = 0;    // on the first frame: how many times the animation plays, 0 for ever
 };
 
 // Decodes a PNG, JPEG, GIF (first frame), TIFF (first page), WebP, BMP, TGA or PNM file, chosen
 // by its content. false with a message naming the file and the fault when it cannot be opened,
 // is no picture this program reads, or is damaged: a file that ends early, fails a checksum its
 // format defines, or lies about its size is refused, never patched up.
-bool ReadImage(const std::string& path, Image* image, std::string* error);
+// With frames, every picture of a file of several (Image::frames).
+bool ReadImage(const std::string& path, Image* image, std::string* error, bool frames = false);
 
 // The picture's stored size from the file's first bytes alone, without decoding it. false when
 // the file cannot be opened or its size is not found there (ReadImage then decides).

@@ -94,8 +94,9 @@ bool ReadRest(FILE* file, std::int64_t most, Samples<unsigned char>* bytes, bool
 
 }  // namespace
 
-bool ReadImage(const std::string& path, Image* image, std::string* error) {
+bool ReadImage(const std::string& path, Image* image, std::string* error, bool frames) {
     *image = Image();
+    image->framesWanted = frames;
     bool fromInput = IsStandardStream(path);
     std::string name = StreamName(path);
     FILE* file = fromInput ? BinaryStandardInput() : OpenFileForReading(path);
@@ -115,7 +116,8 @@ bool ReadImage(const std::string& path, Image* image, std::string* error) {
         readError = errno;
         const PictureFormat* format = read ? SniffFormat(bytes.data(), bytes.size()) : nullptr;
         int width = 0, height = 0;
-        bool sized = format != nullptr && format->size(bytes.data(), bytes.size(), &width, &height);
+        bool sized = format != nullptr && format->size != nullptr &&
+                     format->size(bytes.data(), bytes.size(), &width, &height);
         std::int64_t most = MostFileBytes(format, sized, width, height);
         if (read && format == nullptr) {
             fault = "not a picture this program reads: " + StartText(bytes);
@@ -174,7 +176,8 @@ bool ReadImageSize(const std::string& path, int* width, int* height, const Pictu
     if (!read) return false;
     const PictureFormat* format = SniffFormat(bytes.data(), bytes.size());
     if (found != nullptr) *found = format;
-    return format != nullptr && format->size(bytes.data(), bytes.size(), width, height);
+    return format != nullptr && format->size != nullptr &&
+           format->size(bytes.data(), bytes.size(), width, height);
 }
 
 void FreeImage(Image* image) {

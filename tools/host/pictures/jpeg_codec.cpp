@@ -1,5 +1,10 @@
-// jpeg_codec.cpp: JPEG through libjpeg-turbo: grey, colour and CMYK in; grey or colour out, with
-// the ICC profile, EXIF, XMP, comments and resolution both ways.
+// jpeg_codec.cpp: JPEG through libjpeg-turbo: grey, colour and CMYK (or YCCK, turned into sRGB by
+// colour_transform.h's rule) in; grey or colour out, with
+// the ICC profile, EXIF, XMP, IPTC, comments and resolution both ways.
+//
+// IPTC lives in APP13 as one resource of a Photoshop block; only that resource is carried (the
+// block's others describe Photoshop's state of the picture, such as its thumbnail, which the
+// bevel makes stale).
 //
 // libjpeg reports errors through its error manager, whose exit leaves through longjmp; the frames
 // it jumps over hold no object with a destructor. What libjpeg would only warn about (a file that
@@ -16,6 +21,7 @@
 #include <cstring>
 #include <vector>
 
+#include "colour_transform.h"
 #include "jpeg_transcode.h"
 #include "picture_codec.h"
 
@@ -28,7 +34,36 @@ constexpr char kExifName[] = "Exif\0";  // with the terminator: six bytes
 constexpr std::size_t kExifNameSize = 6;
 constexpr char kXmpName[] = "http://ns.adobe.com/xap/1.0/";  // and a zero byte
 constexpr std::size_t kXmpNameSize = sizeof kXmpName;
-constexpr std::size_t kMarkerMost = 65533;  // a marker segment's payload
+constexpr std::size_t kMarkerMost = 65533;          // a marker segment's payload
+constexpr char kPhotoshopName[] = "Photoshop 3.0";  // and a zero byte
+constexpr std::size_t kPhotoshopNameSize = sizeof kPhotoshopName;
+constexpr unsigned kIptcResource = 0x0404;
+
+std::uint32_t Be32(const unsigned char* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// The IPTC resource's data from a Photoshop block: resources of "8BIM", a 16-bit id, a Pascal
+// name padded to an even length, a 32-bit size and the data padded to even. Empty when it has
+// none, or the block stops making sense first.
+std::vector<unsigned char> IptcFromPhotoshop(const std::vector<unsigned char>& block) {
+    std::size_t at = 0, size = block.size();
+    while (size - at >= 12 && std::memcmp(&block[at], "8BIM", 4) == 0) {
+        unsigned id = unsigned(block[at + 4]) << 8 | block[at + 5];
+        std::size_t name = 1 + block[at + 6];
+        name += name & 1;
+        if (size - at - 6 < name + 4) break;
+        std::size_t dataAt = at + 6 + name + 4;
+        std::uint32_t length = Be32(&block[dataAt - 4]);
+        if (length > size - dataAt) break;
+        if (id == kIptcResource) {
+            return std::vector<unsigned char>(block.begin() + dataAt,
+                                              block.begin() + dataAt + length);
+        }
+        at = dataAt + length + (length & 1);
+    }
+    return {};
+}
 
 // A progressive JPEG from a real encoder has about ten scans (libjpeg's own script gives colour
 // ten, grey six); a file of tens of thousands of tiny legal scans costs minutes to decode. Files
@@ -72,7 +107,12 @@ bool Starts(const jpeg_saved_marker_ptr m, const char* name, std::size_t n) {
 }
 
 void TakeMetadata(j_decompress_ptr cinfo, Metadata* meta) {
+    std::vector<unsigned char> photoshop;  // a large block runs on through further segments
     for (jpeg_saved_marker_ptr m = cinfo->marker_list; m != nullptr; m = m->next) {
+        if (m->marker == JPEG_APP0 + 13 && Starts(m, kPhotoshopName, kPhotoshopNameSize)) {
+            photoshop.insert(photoshop.end(), m->data + kPhotoshopNameSize,
+                             m->data + m->data_length);
+        }
         if (m->marker == JPEG_APP0 + 1 && Starts(m, kExifName, kExifNameSize) &&
             meta->exif.empty()) {
             meta->exif.assign(m->data + kExifNameSize, m->data + m->data_length);
@@ -84,6 +124,7 @@ void TakeMetadata(j_decompress_ptr cinfo, Metadata* meta) {
                 {"Comment", std::string(reinterpret_cast<const char*>(m->data), m->data_length)});
         }
     }
+    meta->iptc = IptcFromPhotoshop(photoshop);
     JOCTET* icc = nullptr;
     unsigned int iccLength = 0;
     if (jpeg_read_icc_profile(cinfo, &icc, &iccLength) && icc != nullptr) {
@@ -102,6 +143,7 @@ struct DecodeRun {
     bool started;
     bool sizeRefused;
     bool adobeInverted;
+    CmykTransform* cmyk;  // CMYK (and YCCK) to sRGB through the file's profile, where it has one
 };
 
 bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeRun* run,
@@ -109,6 +151,7 @@ bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeR
     if (setjmp(errors->jump)) return false;
     jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_save_markers(cinfo, JPEG_APP0 + 13, 0xFFFF);
     jpeg_save_markers(cinfo, JPEG_COM, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
     // The profile can be read only before the decompression ends.
@@ -121,6 +164,9 @@ bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeR
     } else if (cmyk) {
         cinfo->out_color_space = JCS_CMYK;
         run->adobeInverted = cinfo->saw_Adobe_marker;
+        // Turned into sRGB (see colour_transform.h), the CMYK profile no longer fits the pixels.
+        run->cmyk = MakeCmykToSrgb(image->metadata.icc, run->adobeInverted);
+        image->metadata.icc.clear();
     } else {
         cinfo->out_color_space = JCS_RGB;
     }
@@ -138,7 +184,9 @@ bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeR
         unsigned char* out = &image->pixels[cinfo->output_scanline * rowBytes];
         JSAMPROW row = cmyk ? cmykRow->data() : out;
         jpeg_read_scanlines(cinfo, &row, 1);
-        if (cmyk) {
+        if (cmyk && run->cmyk != nullptr) {
+            CmykToSrgb(run->cmyk, cmykRow->data(), out, image->width);
+        } else if (cmyk) {
             // Adobe's CMYK JPEGs store the inks inverted: 255 is no ink.
             const unsigned char* in = cmykRow->data();
             for (int x = 0; x < image->width; ++x, in += 4, out += 3) {
@@ -201,16 +249,23 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, Image* image, std::
     progress.progress_monitor = WatchScans;
     cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data + start, static_cast<unsigned long>(size - start));
-    DecodeRun run = {0, false, false, false};
+    DecodeRun run = {0, false, false, false, nullptr};
     std::vector<unsigned char> cmykRow;
     bool done = RunDecode(&cinfo, &errors, image, &run, fault, &cmykRow);
     jpeg_destroy_decompress(&cinfo);
+    FreeCmykTransform(run.cmyk);
     if (done || run.sizeRefused) return done;
     std::string message = errors.message;
     if (errors.code == JWRN_JPEG_EOF && run.started) {
         *fault = Damaged(kJpegFormat, EndsEarly(run.rows, image->height) + " (" + message + ")");
     } else if (errors.code == JWRN_JPEG_EOF || errors.code == JERR_INPUT_EOF) {
         *fault = Damaged(kJpegFormat, "ends early, before its first row (" + message + ")");
+    } else if (errors.code == JERR_SOF_UNSUPPORTED || errors.code == JERR_BAD_PRECISION ||
+               errors.code == JERR_NOT_COMPILED || errors.code == JERR_NOTIMPL ||
+               errors.code == JERR_CONVERSION_NOTIMPL || errors.code == JERR_ARITH_NOTIMPL) {
+        // A JPEG process or precision libjpeg does not decode (lossless, 12 bits): the file may
+        // be sound.
+        *fault = Unsupported(kJpegFormat, message);
     } else {
         *fault = Damaged(kJpegFormat, message);
     }
@@ -225,6 +280,27 @@ void WriteMarker(j_compress_ptr cinfo, int marker, const char* name, std::size_t
         jpeg_write_m_byte(cinfo, static_cast<unsigned char>(name[i]));
     for (std::size_t i = 0; i < size; ++i)
         jpeg_write_m_byte(cinfo, data[i]);
+}
+
+// The IPTC records as the one resource of a Photoshop block with no name, written straight into
+// the marker: nothing is allocated where libjpeg may jump out.
+void WriteIptcMarker(j_compress_ptr cinfo, const std::vector<unsigned char>& iptc) {
+    std::size_t pad = iptc.size() & 1;
+    std::size_t size = kPhotoshopNameSize + 12 + iptc.size() + pad;
+    if (size > kMarkerMost) return;  // does not fit one segment: left out
+    jpeg_write_m_header(cinfo, JPEG_APP0 + 13, static_cast<unsigned int>(size));
+    for (std::size_t i = 0; i < kPhotoshopNameSize; ++i)
+        jpeg_write_m_byte(cinfo, static_cast<unsigned char>(kPhotoshopName[i]));
+    const unsigned char resource[8] = {'8', 'B', 'I', 'M', kIptcResource >> 8, kIptcResource & 0xFF,
+                                       0,   0};
+    for (unsigned char c : resource)
+        jpeg_write_m_byte(cinfo, c);
+    auto length = static_cast<std::uint32_t>(iptc.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        jpeg_write_m_byte(cinfo, static_cast<unsigned char>(length >> shift));
+    for (unsigned char c : iptc)
+        jpeg_write_m_byte(cinfo, c);
+    if (pad != 0) jpeg_write_m_byte(cinfo, 0);
 }
 
 }  // namespace
@@ -249,6 +325,7 @@ void WriteJpegMarkers(j_compress_ptr cinfo, const Metadata& meta) {
         WriteMarker(cinfo, JPEG_APP0 + 1, kXmpName, kXmpNameSize,
                     reinterpret_cast<const unsigned char*>(meta.xmp.data()), meta.xmp.size());
     }
+    if (!meta.iptc.empty()) WriteIptcMarker(cinfo, meta.iptc);
     for (const PictureText& text : meta.texts) {
         std::string comment = text.key == "Comment" ? text.value : text.key + ": " + text.value;
         WriteMarker(cinfo, JPEG_COM, "", 0, reinterpret_cast<const unsigned char*>(comment.data()),
@@ -338,5 +415,5 @@ const PictureFormat kJpegFormat = {
     JpegSize,
     DecodeJpeg,
     EncodeJpeg,
-    /* grey, alpha, wide, icc, exif, xmp */ {true, false, false, true, true, true},
+    /* grey, alpha, wide, icc, exif, xmp, frames */ {true, false, false, true, true, true, false},
 };

@@ -50,3 +50,7 @@ const char* OutputExtensionList() {
 bool FormatHoldsAlpha(OutputFormat format) {
     return format.Known() && format.format->holds.alpha && format.extension->keepsAlpha;
 }
+
+bool FormatHoldsFrames(OutputFormat format) {
+    return format.Known() && format.format->holds.frames;
+}

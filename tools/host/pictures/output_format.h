@@ -20,3 +20,5 @@ const char* OutputExtensionList();
 
 // Whether the format keeps an alpha channel.
 bool FormatHoldsAlpha(OutputFormat format);
+// Whether the format keeps the frames or pages of a file of several.
+bool FormatHoldsFrames(OutputFormat format);

@@ -54,6 +54,19 @@ std::string Damaged(const PictureFormat& format, const std::string& detail) {
     return std::string("damaged ") + format.name + ": " + detail;
 }
 
+std::string Unsupported(const PictureFormat& format, const std::string& detail) {
+    return std::string("unsupported ") + format.name + ": " + detail;
+}
+
+std::string FirstOnlyNote(int count, const char* what) {
+    return "only the first of its " + std::to_string(count) + " " + what + " is used";
+}
+
+std::string LeftOutNote(int count, const char* what) {
+    return std::to_string(count) + " of its " + what +
+           " are left out: together they would take more than 1 GiB";
+}
+
 std::string EndsEarly(int rowsDone, int height) {
     return "ends early after row " + std::to_string(rowsDone) + " of " + std::to_string(height);
 }

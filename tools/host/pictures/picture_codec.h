@@ -20,6 +20,16 @@ std::string TooLargeFault(int width, int height);
 
 // "damaged FORMAT: detail".
 std::string Damaged(const PictureFormat& format, const std::string& detail);
+// For a file that may well be sound but uses what this program does not read (64-bit samples, a
+// JPEG process libjpeg does not know): "unsupported FORMAT: detail".
+std::string Unsupported(const PictureFormat& format, const std::string& detail);
+// "only the first of N frames is used" (or pages), for the notes of a reader that takes one.
+std::string FirstOnlyNote(int count, const char* what);
+
+// The most that a file's frames or pages may take in memory all told, whatever each passes; those
+// past it are left out, with LeftOutNote's note.
+constexpr std::size_t kFramesMostBytes = std::size_t(1) << 30;
+std::string LeftOutNote(int count, const char* what);
 // "ends early after row N of H".
 std::string EndsEarly(int rowsDone, int height);
 

@@ -46,6 +46,10 @@ struct FormatHolds {
     bool icc;
     bool exif;
     bool xmp;
+    // More than one picture: an animation's frames (GIF, WebP) or a document's pages (TIFF). A
+    // reader of such a format gives them all when Image::framesWanted asks, and its writer writes
+    // them all.
+    bool frames;
 };
 
 struct PictureFormat {
@@ -55,7 +59,9 @@ struct PictureFormat {
     std::size_t extensionCount;
     // Whether the file's first bytes are this format's.
     bool (*sniff)(const unsigned char* data, std::size_t size);
-    // The stored size from the first bytes alone; false when they do not hold it.
+    // The stored size from the first bytes alone; false when they do not hold it. Null for a
+    // format whose size lies where only its decoder finds it (HEIF's item properties, JPEG XL's
+    // bit-packed header): the decoder's size check then refuses what the module cannot take.
     bool (*size)(const unsigned char* data, std::size_t size, int* width, int* height);
     // Fills image from the whole file, in the file's own channels and depth; false with a fault
     // that names the format and what is wrong ("damaged PNG: ends early after row 211 of 400").

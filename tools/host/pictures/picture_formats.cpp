@@ -7,15 +7,22 @@
 // extension messages give.
 #include "picture_format.h"
 
-// Each defined in its codec file.
+// Each defined in its codec file. HEIF, AVIF and JPEG XL are there where the build has their
+// libraries (cmake/photo_libraries.cmake).
 extern const PictureFormat kPngFormat, kJpegFormat, kGifFormat, kTiffFormat, kWebpFormat,
-    kBmpFormat, kTgaFormat, kPnmFormat;
+    kBmpFormat, kTgaFormat, kPnmFormat, kHeifFormat, kAvifFormat, kJxlFormat;
 
 namespace {
 
 const PictureFormat* const kList[] = {
-    &kPngFormat,  &kJpegFormat, &kGifFormat, &kTiffFormat,
-    &kWebpFormat, &kBmpFormat,  &kTgaFormat, &kPnmFormat,
+    &kPngFormat,  &kJpegFormat, &kGifFormat, &kTiffFormat, &kWebpFormat,
+#if BUTTON_HAVE_HEIF
+    &kHeifFormat, &kAvifFormat,
+#endif
+#if BUTTON_HAVE_JXL
+    &kJxlFormat,
+#endif
+    &kBmpFormat,  &kTgaFormat,  &kPnmFormat,
 };
 
 }  // namespace

@@ -53,12 +53,13 @@ std::string PixelLimitProblem(int width, int height) {
 std::int64_t PictureMemoryEstimate(int width, int height, std::int64_t fileBytes,
                                    const PictureFormat* output) {
     // Measured peaks over whole runs of 4-megapixel pictures were about 7 bytes a pixel for
-    // colour into PNG, JPEG or BMP, 14 into TIFF and 25 (colour) to 38 (with alpha) into WebP:
-    // 4 for the samples, 3 for the overlay, and the encoder's own copies beside them.
-    int encoder = 32;
+    // colour into PNG, JPEG, GIF or BMP, 14 into TIFF, 25 (colour) to 38 (with alpha) into WebP
+    // and 50 into JPEG XL: 4 for the samples, 3 for the overlay, and the encoder's own copies
+    // beside them.
+    int encoder = 44;
     if (output != nullptr) {
         std::string name = output->name;
-        encoder = name == "WebP" ? 32 : name == "TIFF" ? 8 : 1;
+        encoder = name == "JPEG XL" ? 44 : name == "WebP" ? 32 : name == "TIFF" ? 8 : 1;
     }
     std::int64_t pixels = std::int64_t(width) * std::int64_t(height);
     return pixels * (4 + 3 + encoder) + (fileBytes > 0 ? fileBytes : 0) + (std::int64_t(32) << 20);

@@ -20,7 +20,10 @@ struct Metadata {
     std::vector<unsigned char> icc;   // the ICC colour profile
     std::vector<unsigned char> exif;  // the EXIF block from its byte-order mark ("II*" or "MM*")
     std::string xmp;                  // the XMP packet
-    double dpiX = 0;                  // dots per inch; 0 when the file gives none
+    // The IPTC records (keywords, caption, credit: each 0x1C, record, dataset, length, data), as
+    // a JPEG's Photoshop block (resource 0x0404) or TIFF's IPTC tag holds them.
+    std::vector<unsigned char> iptc;
+    double dpiX = 0;  // dots per inch; 0 when the file gives none
     double dpiY = 0;
     std::vector<PictureText> texts;
     // PNG's colour chunks: gAMA (gamma x 100000), cHRM (white and the three primaries, x and y,

@@ -4,7 +4,11 @@
 // libpng reports errors by calling back, and the callbacks leave through longjmp, so the
 // functions that call libpng hold no object with a destructor in the frames it jumps over.
 // Everything libpng would only warn about counts as a fault of the file: a checksum that fails in
-// any chunk, a datastream that stops short, data after the image.
+// any chunk, a datastream that stops short, data after the image. Three flaws other programs
+// write are read with a note instead, as libpng's lenient path and ImageMagick read them: a second
+// eXIf chunk (dropped before libpng sees it), a profile whose header gives a rendering intent past
+// the four there are (the profile is kept), and palette indices past the palette's end (black,
+// as libpng expands them).
 #include <png.h>
 
 #include <algorithm>
@@ -38,6 +42,7 @@ struct ReadState {
     std::size_t at;
     bool ended;         // the reader asked for bytes past the end of the file
     char message[200];  // libpng's error or warning
+    bool oddIntent;     // the profile gives a rendering intent past the four there are
     std::vector<std::string> notes;
 };
 
@@ -47,10 +52,20 @@ void Fail(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 
-// Warnings are faults, but for a text chunk libpng could not take whole (too large once
-// inflated, or its compressed data broken): libpng drops the chunk, and the user is told.
+// libpng's benign errors arrive here as warnings; they are faults, but for the flaws libpng
+// passes over: an index past the palette (ExpandPalette's note says so), a profile's rendering
+// intent past the four there are (libpng then keeps the profile, as ImageMagick does), and a text
+// chunk libpng could not take whole (too large once inflated, or its compressed data broken: libpng
+// drops the chunk, and the user is told).
 void Warn(png_structp png, png_const_charp message) {
     auto* state = static_cast<ReadState*>(png_get_error_ptr(png));
+    if (std::strstr(message, "iCCP") != nullptr &&
+        std::strstr(message, "intent outside defined range") != nullptr) {
+        state->oddIntent = true;
+        return;
+    }
+    // libpng 1.6.48 (Debian 13) reports what ExpandPalette finds and notes itself.
+    if (std::strstr(message, "palette index exceeding num_palette") != nullptr) return;
     for (const char* chunk : {"tEXt: ", "zTXt: ", "iTXt: "}) {
         if (std::strncmp(message, chunk, 6) == 0) {
             std::string text = message;
@@ -62,6 +77,39 @@ void Warn(png_structp png, png_const_charp message) {
     }
     // Nothing with a destructor may be alive here: Fail leaves through longjmp.
     Fail(png, message);
+}
+
+std::uint32_t Be32(const unsigned char* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// The file without its eXIf chunks after the first, into *kept; how many were left out (0: the
+// file is as it was and kept is untouched). A chunk is its length, type, data and checksum, so
+// leaving one out keeps every other chunk whole. A file that ends inside a chunk is left to
+// libpng to refuse.
+int DropLaterExif(const unsigned char* data, std::size_t size, std::vector<unsigned char>* kept) {
+    std::vector<std::size_t> later;  // where each eXIf after the first starts
+    bool seen = false;
+    std::size_t at = 8;
+    while (size - at >= 12) {
+        std::uint32_t length = Be32(data + at);
+        if (length > PNG_UINT_31_MAX || length > size - at - 12) break;
+        if (std::memcmp(data + at + 4, "eXIf", 4) == 0) {
+            if (seen) later.push_back(at);
+            seen = true;
+        }
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) break;
+        at += 12 + length;
+    }
+    if (later.empty()) return 0;
+    kept->reserve(size);
+    std::size_t from = 0;
+    for (std::size_t start : later) {
+        kept->insert(kept->end(), data + from, data + start);
+        from = start + 12 + Be32(data + start);
+    }
+    kept->insert(kept->end(), data + from, data + size);
+    return static_cast<int>(later.size());
 }
 
 void ReadBytes(png_structp png, png_bytep out, png_size_t count) {
@@ -161,7 +209,40 @@ struct DecodeProgress {
     int passes;
     int rows;
     bool interlaced;
+    int pastPalette;  // the palette's size when an index past it is used, else -1
 };
+
+// A palette picture's indices, one a byte at the start of pixels, turned into colour (and alpha
+// where the file gives tRNS) in place, from the last pixel back so no index is overwritten before
+// it is read. An index past the palette is black (and opaque), as libpng expands it; libpng's own
+// check of indices misses them in 8-bit pictures, hence the expansion here. The palette's size
+// when such an index is found, else -1.
+int ExpandPalette(png_structp png, png_infop info, Image* image) {
+    png_colorp palette = nullptr;
+    int colours = 0;
+    png_get_PLTE(png, info, &palette, &colours);
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    png_color_16p unused = nullptr;
+    if (image->channels == 4) png_get_tRNS(png, info, &alphas, &alphaCount, &unused);
+    int past = -1;
+    std::size_t channels = std::size_t(image->channels);
+    unsigned char* pixels = image->pixels.data();
+    for (std::size_t p = std::size_t(image->width) * std::size_t(image->height); p-- > 0;) {
+        int index = pixels[p];
+        unsigned char* out = pixels + p * channels;
+        if (index < colours) {
+            out[0] = palette[index].red;
+            out[1] = palette[index].green;
+            out[2] = palette[index].blue;
+        } else {
+            out[0] = out[1] = out[2] = 0;
+            past = colours;
+        }
+        if (channels == 4) out[3] = index < alphaCount ? alphas[index] : 255;
+    }
+    return past;
+}
 
 // The part that calls libpng: no destructors between setjmp and the jumps.
 bool RunDecode(png_structp png, png_infop info, const ReadState& state, Image* image,
@@ -171,18 +252,24 @@ bool RunDecode(png_structp png, png_infop info, const ReadState& state, Image* i
     png_uint_32 width = png_get_image_width(png, info);
     png_uint_32 height = png_get_image_height(png, info);
     int depth = png_get_bit_depth(png, info);
-    png_set_expand(png);  // palettes to colour, grey below 8 bits to 8, tRNS to alpha
+    bool indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+    if (indexed) {
+        png_set_packing(png);  // one index a byte; ExpandPalette turns them into colour
+    } else {
+        png_set_expand(png);  // grey below 8 bits to 8, tRNS to alpha
+    }
     bool wide = depth == 16;
     if (wide && LittleEndian()) png_set_swap(png);
     progress->passes = png_set_interlace_handling(png);
     progress->interlaced = progress->passes > 1;
     png_read_update_info(png, info);
-    int channels = png_get_channels(png, info);
+    int channels =
+        indexed ? (png_get_valid(png, info, PNG_INFO_tRNS) ? 4 : 3) : png_get_channels(png, info);
     if (!StartPicture(image, static_cast<int>(width), static_cast<int>(height), channels, wide,
                       fault)) {
         return false;
     }
-    std::size_t rowSamples = std::size_t(width) * channels;
+    std::size_t rowSamples = std::size_t(width) * (indexed ? 1 : channels);
     std::size_t lastRowMost = 2 * (png_get_rowbytes(png, info) + 1) + kMostDataAfterRows;
     for (progress->pass = 0; progress->pass < progress->passes; ++progress->pass) {
         for (png_uint_32 y = 0; y < height; ++y) {
@@ -203,6 +290,7 @@ bool RunDecode(png_structp png, png_infop info, const ReadState& state, Image* i
     }
     png_read_end(png, info);
     TakeMetadata(png, info, &image->metadata);
+    if (indexed) progress->pastPalette = ExpandPalette(png, info, image);
     return true;
 }
 
@@ -220,7 +308,13 @@ bool PngSize(const unsigned char* data, std::size_t size, int* width, int* heigh
 }
 
 bool DecodePng(const unsigned char* data, std::size_t size, Image* image, std::string* fault) {
-    ReadState state = {data, size, 0, false, {0}, {}};
+    std::vector<unsigned char> mended;
+    int exifDropped = DropLaterExif(data, size, &mended);
+    if (exifDropped > 0) {
+        data = mended.data();
+        size = mended.size();
+    }
+    ReadState state = {data, size, 0, false, {0}, false, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, Fail, Warn);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -230,13 +324,13 @@ bool DecodePng(const unsigned char* data, std::size_t size, Image* image, std::s
     }
     png_set_read_fn(png, &state, ReadBytes);
     // A checksum that fails is a fault in any chunk, and so is what libpng calls benign, but for
-    // a text chunk (see Warn): benign errors come as warnings for it to tell apart.
+    // the flaws Warn passes over: benign errors come as warnings for it to tell apart.
     png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
     png_set_benign_errors(png, 1);
     png_set_chunk_malloc_max(png, kMostChunkBytes);
     png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    DecodeProgress progress = {0, 1, 0, false};
+    DecodeProgress progress = {0, 1, 0, false, -1};
     std::string sizeFault;
     bool done = RunDecode(png, info, state, image, &progress, &sizeFault);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -245,6 +339,20 @@ bool DecodePng(const unsigned char* data, std::size_t size, Image* image, std::s
         if (!image->wide.empty()) {
             for (std::size_t i = 0; i < image->wide.size(); ++i)
                 image->pixels[i] = To8(image->wide[i]);
+        }
+        if (exifDropped > 0) {
+            image->metadata.notes.push_back("holds " + std::to_string(exifDropped + 1) +
+                                            " eXIf chunks where PNG allows one; the first is used");
+        }
+        if (state.oddIntent) {
+            image->metadata.notes.push_back(
+                "its colour profile (iCCP) gives a rendering intent past the four there are; "
+                "the profile is kept as it is");
+        }
+        if (progress.pastPalette >= 0) {
+            image->metadata.notes.push_back("uses palette indices past the palette's " +
+                                            std::to_string(progress.pastPalette) +
+                                            " colours; those pixels are black");
         }
         return true;
     }
@@ -366,7 +474,9 @@ bool RunEncode(png_structp png, png_infop info, const Image& image, const WriteO
         }
         if (y % 64 == 63) options.ReportProgress(double(y + 1) / image.height);
     }
-    png_write_end(png, info);
+    // Every chunk went out with png_write_info: given the info again, libpng would write eXIf a
+    // second time after the pixels.
+    png_write_end(png, nullptr);
     return true;
 }
 
@@ -461,5 +571,5 @@ const PictureFormat kPngFormat = {
     PngSize,
     DecodePng,
     EncodePng,
-    /* grey, alpha, wide, icc, exif, xmp */ {true, true, true, true, true, true},
+    /* grey, alpha, wide, icc, exif, xmp, frames */ {true, true, true, true, true, true, false},
 };

@@ -321,5 +321,5 @@ const PictureFormat kPnmFormat = {
     PnmSize,
     DecodePnm,
     EncodePnm,
-    /* grey, alpha, wide, icc, exif, xmp */ {true, true, true, false, false, false},
+    /* grey, alpha, wide, icc, exif, xmp, frames */ {true, true, true, false, false, false, false},
 };

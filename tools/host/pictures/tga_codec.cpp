@@ -302,5 +302,5 @@ const PictureFormat kTgaFormat = {
     TgaSize,
     DecodeTga,
     EncodeTga,
-    /* grey, alpha, wide, icc, exif, xmp */ {true, true, false, false, false, false},
+    /* grey, alpha, wide, icc, exif, xmp, frames */ {true, true, false, false, false, false, false},
 };

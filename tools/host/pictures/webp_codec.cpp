@@ -1,7 +1,9 @@
 // webp_codec.cpp: WebP through libwebp: the first frame in, with the ICC profile, EXIF and XMP of
 // its container; lossy out at the JPEG quality, lossless at quality 100, with the same chunks.
 //
-// WebP has no grey: grey pictures are written as colour. Its alpha is kept both ways.
+// WebP has no grey: grey pictures are written as colour. Its alpha is kept both ways. An
+// animation, where the output holds one, is read frame by frame as seen on its canvas (libwebp's
+// animation decoder) and written back through its animation encoder, with delays and loop count.
 #include <webp/decode.h>
 #include <webp/demux.h>
 #include <webp/encode.h>
@@ -34,7 +36,7 @@ const char* StatusText(VP8StatusCode status) {
         case VP8_STATUS_BITSTREAM_ERROR:
             return "its data does not decode";
         case VP8_STATUS_UNSUPPORTED_FEATURE:
-            return "a feature libwebp does not read";
+            return "a feature libwebp does not read";  // given as Unsupported
         case VP8_STATUS_SUSPENDED:
         case VP8_STATUS_NOT_ENOUGH_DATA:
             return "ends early";
@@ -63,6 +65,9 @@ bool WebpSize(const unsigned char* data, std::size_t size, int* width, int* heig
     WebPDemuxDelete(demux);
     return known;
 }
+
+bool ReadAnimation(const unsigned char* data, std::size_t size, WebPDemuxer* demux, Image* image,
+                   std::string* fault);
 
 bool DecodeWebp(const unsigned char* data, std::size_t size, Image* image, std::string* fault) {
     WebPData whole = {data, size};
@@ -115,7 +120,14 @@ bool DecodeWebp(const unsigned char* data, std::size_t size, Image* image, std::
     } else {
         *fault = Damaged(kWebpFormat, StatusText(status));
     }
+    if (status == VP8_STATUS_UNSUPPORTED_FEATURE) {
+        *fault = Unsupported(kWebpFormat, StatusText(status));
+    }
     WebPDemuxReleaseIterator(&frame);
+    int frames = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT));
+    if (ok && frames > 1 && !image->framesWanted) {
+        image->metadata.notes.push_back(FirstOnlyNote(frames, "frames"));
+    }
     if (ok) {
         Metadata& meta = image->metadata;
         TakeChunk(demux, "ICCP", &meta.icc);
@@ -128,14 +140,145 @@ bool DecodeWebp(const unsigned char* data, std::size_t size, Image* image, std::
             meta.exif.erase(meta.exif.begin(), meta.exif.begin() + 6);
         }
     }
+    if (ok && frames > 1 && image->framesWanted)
+        ok = ReadAnimation(data, size, demux, image, fault);
     WebPDemuxDelete(demux);
     return ok;
+}
+
+// Every frame of an animation on its canvas, after the first (already in image, and replaced by
+// the canvas-sized first frame here); false with fault when one does not decode.
+bool ReadAnimation(const unsigned char* data, std::size_t size, WebPDemuxer* demux, Image* image,
+                   std::string* fault) {
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) return false;
+    options.color_mode = MODE_RGBA;
+    options.use_threads = 0;
+    WebPData whole = {data, size};
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&whole, &options);
+    if (decoder == nullptr) {
+        *fault = Damaged(kWebpFormat, "its animation does not decode");
+        return false;
+    }
+    int width = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH));
+    int height = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT));
+    std::vector<Image> frames;
+    int before = 0, dropped = 0;
+    std::size_t bytes = 0;
+    bool opaque = true, ok = true;
+    while (ok && WebPAnimDecoderHasMoreFrames(decoder)) {
+        uint8_t* canvas = nullptr;
+        int timestamp = 0;
+        if (!WebPAnimDecoderGetNext(decoder, &canvas, &timestamp)) {
+            *fault = Damaged(kWebpFormat, "a frame of its animation does not decode");
+            ok = false;
+            break;
+        }
+        bytes += std::size_t(width) * height * 4;
+        if (bytes > kFramesMostBytes) {
+            ++dropped;
+            continue;
+        }
+        Image frame;
+        ok = StartPicture(&frame, width, height, 4, false, fault);
+        if (!ok) break;
+        std::memcpy(frame.pixels.data(), canvas, frame.pixels.size());
+        for (std::size_t i = 3; opaque && i < frame.pixels.size(); i += 4)
+            opaque = frame.pixels[i] == 255;
+        frame.delayMs = timestamp - before;
+        before = timestamp;
+        frames.push_back(std::move(frame));
+    }
+    WebPAnimDecoderDelete(decoder);
+    if (!ok || frames.empty()) {
+        if (ok) *fault = Damaged(kWebpFormat, "it has no frame");
+        return false;
+    }
+    for (Image& frame : frames) {
+        if (!opaque) continue;
+        std::size_t count = std::size_t(width) * height;
+        for (std::size_t i = 0; i < count; ++i)
+            std::memmove(&frame.pixels[i * 3], &frame.pixels[i * 4], 3);
+        frame.pixels.resize(count * 3);
+        frame.channels = 3;
+    }
+    Metadata meta = image->metadata;
+    *image = std::move(frames[0]);
+    image->metadata = meta;
+    if (dropped > 0) image->metadata.notes.push_back(LeftOutNote(dropped, "frames"));
+    image->framesWanted = true;
+    image->loops = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_LOOP_COUNT));
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        image->frames.push_back(std::move(frames[i]));
+    return true;
 }
 
 int Collect(const uint8_t* data, size_t size, const WebPPicture* picture) {
     auto* out = static_cast<std::vector<unsigned char>*>(picture->custom_ptr);
     out->insert(out->end(), data, data + size);
     return 1;
+}
+
+// The picture into libwebp's own, grey as colour and grey and alpha as colour and alpha.
+bool Import(const Image& image, WebPPicture* picture) {
+    picture->width = image.width;
+    picture->height = image.height;
+    std::vector<unsigned char> colour;
+    const unsigned char* rows = image.pixels.data();
+    int channels = image.channels;
+    if (channels <= 2) {
+        int out = channels == 1 ? 3 : 4;
+        std::size_t count = std::size_t(image.width) * image.height;
+        colour.resize(count * out);
+        for (std::size_t i = 0; i < count; ++i) {
+            const unsigned char* p = &image.pixels[i * channels];
+            colour[i * out] = colour[i * out + 1] = colour[i * out + 2] = p[0];
+            if (out == 4) colour[i * out + 3] = p[1];
+        }
+        rows = colour.data();
+        channels = out;
+    }
+    return channels == 4 ? WebPPictureImportRGBA(picture, rows, image.width * 4)
+                         : WebPPictureImportRGB(picture, rows, image.width * 3);
+}
+
+// An animation's frames, each the canvas's size, through libwebp's animation encoder (which
+// stores each frame as what changed from the one before).
+bool EncodeAnimation(const Image& image, const WebPConfig& config, std::vector<unsigned char>* out,
+                     std::string* error) {
+    for (const Image& frame : image.frames) {
+        if (frame.width != image.width || frame.height != image.height) {
+            *error = "a WebP animation's frames are all one size, and these differ";
+            return false;
+        }
+    }
+    WebPAnimEncoderOptions options;
+    if (!WebPAnimEncoderOptionsInit(&options)) return false;
+    options.anim_params.loop_count = image.loops;
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(image.width, image.height, &options);
+    if (encoder == nullptr) {
+        *error = "memory short for the WebP animation encoder";
+        return false;
+    }
+    int timestamp = 0;
+    bool ok = true;
+    for (std::size_t i = 0; ok && i <= image.frames.size(); ++i) {
+        const Image& frame = i == 0 ? image : image.frames[i - 1];
+        WebPPicture picture;
+        WebPPictureInit(&picture);
+        picture.use_argb = 1;
+        ok = Import(frame, &picture) && WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
+        WebPPictureFree(&picture);
+        timestamp += frame.delayMs;
+    }
+    WebPData assembled = {nullptr, 0};
+    ok = ok && WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr) &&
+         WebPAnimEncoderAssemble(encoder, &assembled);
+    if (ok) out->assign(assembled.bytes, assembled.bytes + assembled.size);
+    if (!ok) *error = "the WebP animation encoder failed";
+    WebPDataClear(&assembled);
+    WebPAnimEncoderDelete(encoder);
+    return ok;
 }
 
 bool EncodeWebp(const Image& image, const WriteOptions& options, FILE* file, std::string* error) {
@@ -148,50 +291,35 @@ bool EncodeWebp(const Image& image, const WriteOptions& options, FILE* file, std
     config.quality = options.quality >= 100 ? 75.0f : float(options.quality);
     // One thread: the encoder's results must not hang on the machine's cores.
     config.thread_level = 0;
-    WebPPicture picture;
-    WebPPictureInit(&picture);
-    picture.width = image.width;
-    picture.height = image.height;
-    picture.use_argb = config.lossless;
-    std::vector<unsigned char> colour;
-    const unsigned char* rows = image.pixels.data();
-    int channels = image.channels;
-    if (channels <= 2) {
-        // Grey as colour; grey and alpha as colour and alpha.
-        int out = channels == 1 ? 3 : 4;
-        std::size_t count = std::size_t(image.width) * image.height;
-        colour.resize(count * out);
-        for (std::size_t i = 0; i < count; ++i) {
-            const unsigned char* p = &image.pixels[i * channels];
-            colour[i * out] = colour[i * out + 1] = colour[i * out + 2] = p[0];
-            if (out == 4) colour[i * out + 3] = p[1];
-        }
-        rows = colour.data();
-        channels = out;
-    }
-    int imported = channels == 4 ? WebPPictureImportRGBA(&picture, rows, image.width * 4)
-                                 : WebPPictureImportRGB(&picture, rows, image.width * 3);
     std::vector<unsigned char> stream;
-    picture.writer = Collect;
-    picture.custom_ptr = &stream;
-    picture.user_data = const_cast<WriteOptions*>(&options);
-    picture.progress_hook = [](int percent, const WebPPicture* p) {
-        static_cast<const WriteOptions*>(p->user_data)->ReportProgress(percent / 100.0);
-        return 1;
-    };
-    bool encoded = imported && WebPEncode(&config, &picture);
-    WebPPictureFree(&picture);
-    if (!encoded) {
-        *error = "the WebP encoder failed (memory short or the picture too large for WebP)";
-        return false;
+    bool animated = !image.frames.empty();
+    if (animated) {
+        if (!EncodeAnimation(image, config, &stream, error)) return false;
+    } else {
+        WebPPicture picture;
+        WebPPictureInit(&picture);
+        picture.use_argb = config.lossless;
+        picture.writer = Collect;
+        picture.custom_ptr = &stream;
+        picture.user_data = const_cast<WriteOptions*>(&options);
+        picture.progress_hook = [](int percent, const WebPPicture* p) {
+            static_cast<const WriteOptions*>(p->user_data)->ReportProgress(percent / 100.0);
+            return 1;
+        };
+        bool encoded = Import(image, &picture) && WebPEncode(&config, &picture);
+        WebPPictureFree(&picture);
+        if (!encoded) {
+            *error = "the WebP encoder failed (memory short or the picture too large for WebP)";
+            return false;
+        }
     }
     const Metadata& meta = image.metadata;
     if (meta.icc.empty() && meta.exif.empty() && meta.xmp.empty()) {
         return WriteAll(file, stream.data(), stream.size(), error);
     }
-    WebPMux* mux = WebPMuxNew();
     WebPData bitstream = {stream.data(), stream.size()};
-    bool muxed = mux != nullptr && WebPMuxSetImage(mux, &bitstream, 0) == WEBP_MUX_OK;
+    WebPMux* mux = animated ? WebPMuxCreate(&bitstream, 1) : WebPMuxNew();
+    bool muxed = mux != nullptr && (animated || WebPMuxSetImage(mux, &bitstream, 0) == WEBP_MUX_OK);
     auto chunk = [&](const char* fourcc, const void* bytes, std::size_t size) {
         if (size == 0 || !muxed) return;
         WebPData data = {static_cast<const uint8_t*>(bytes), size};
@@ -202,7 +330,7 @@ bool EncodeWebp(const Image& image, const WriteOptions& options, FILE* file, std
     chunk("XMP ", meta.xmp.data(), meta.xmp.size());
     WebPData assembled = {nullptr, 0};
     muxed = muxed && WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
-    WebPMuxDelete(mux);
+    if (mux != nullptr) WebPMuxDelete(mux);
     bool written = muxed && WriteAll(file, assembled.bytes, assembled.size, error);
     if (!muxed) *error = "the WebP container could not be assembled";
     WebPDataClear(&assembled);
@@ -226,5 +354,5 @@ const PictureFormat kWebpFormat = {
     WebpSize,
     DecodeWebp,
     EncodeWebp,
-    /* grey, alpha, wide, icc, exif, xmp */ {false, true, false, true, true, true},
+    /* grey, alpha, wide, icc, exif, xmp, frames */ {false, true, false, true, true, true, true},
 };

@@ -137,5 +137,6 @@ file, tavrel.dat, in the folder its host names. button-host uses \$XDG_CONFIG_HO
 EOF
 tar -C "$stage" --owner=0 --group=0 --numeric-owner --sort=name -czf "dist/$name.tar.gz" "$name"
 
+scripts/package-gimp3.sh "$out"  # the GIMP 3 plug-in's archive, built in a Debian 13 root
 echo "package: wrote"
 ls -l dist/button-"$version"-*

@@ -76,8 +76,8 @@ Install
   cp -r button-gimp3 ~/.config/GIMP/3.0/plug-ins/
   (or into \$GIMP3_DIRECTORY/plug-ins/ when GIMP3_DIRECTORY is set), then start GIMP again.
 
-In GIMP the dialog keeps its last values and named presets as GIMP 3 keeps every filter's;
-scripts call the procedure plug-in-button:
+GIMP keeps the dialog's values as it keeps every filter's: the last values, and one set saved
+with Save Settings. Scripts call the procedure plug-in-button:
   (plug-in-button #:run-mode RUN-NONINTERACTIVE #:image image #:drawables (vector layer)
                   #:width 12 #:height 12 #:tone 50 #:blur 1)
 EOF

@@ -157,15 +157,20 @@ need_libgimp3() {
   - or take the release archive that scripts/package.sh builds in a Debian 13 root,
     dist/button-VERSION-gimp3-linux-x86_64.tar.gz, to such a system and copy its button-gimp3
     folder into GIMP 3's plug-ins folder (its README.txt says what it needs);
-  - or try it in that root here, on a profile inside the tree:
-    scripts/debian13-root.sh run scripts/install-gimp-plugin.sh --gimp 3 FOLDER
+  - or try it here in that root, where GIMP 3.0 runs headless or under xvfb-run (the root sees
+    no display of this machine): scripts/debian13-root.sh shell, then this same command there.
   For GIMP 2.10: scripts/install-gimp-plugin.sh --gimp 2"
-    exit 1
+    return 1
 }
 
+# A GIMP whose plug-in cannot be built here leaves the other one installed, and the exit status 1.
+status=0
 for version in "${versions[@]}"; do
     if [ "$version" = 3 ]; then
-        need_libgimp3
+        need_libgimp3 || {
+            status=1
+            continue
+        }
         build_plugin button-gimp3 "GIMP 3.0"
         place button-gimp3 "${folder:-$(profile_of "${GIMP3_DIRECTORY:-}" 3.0)/plug-ins}"
     else
@@ -174,3 +179,4 @@ for version in "${versions[@]}"; do
         place button-gimp "${folder:-$(profile_of "${GIMP2_DIRECTORY:-}" 2.10)/plug-ins}"
     fi
 done
+exit $status

@@ -121,8 +121,14 @@ void RunWithModule(const FilterModule& module, const GimpParam* params, gint cou
         Fail(reply, GIMP_PDB_EXECUTION_ERROR, error);
         return;
     }
+    // The module would take a settings file it cannot read as no file; the user is told instead.
+    SettingsFileRead saved = InspectSettingsFile(user);
+    if (saved.state == SettingsFileState::kUnreadable) {
+        Fail(reply, GIMP_PDB_EXECUTION_ERROR, saved.error);
+        return;
+    }
     if (mode == GIMP_RUN_INTERACTIVE) {
-        FilterSettings values = ReadSettingsFile(user);
+        FilterSettings values = saved.values;
         if (!RunFilterDialog(module, FilterTitle(module), drawable, &values)) {
             reply->values[0].data.d_status = GIMP_PDB_CANCEL;
             return;

@@ -26,7 +26,7 @@ build() {  # build NAME CMAKE_ARGS... ; configures and builds out/NAME, logs in 
         exit 1
     fi
     local targets=(button button-host)
-    if ninja -C "$dir" -t targets all | grep -q '^button-gimp:'; then targets+=(button-gimp); fi
+    if ninja -C "$dir" -t targets all | grep -q '^bin/button-gimp:'; then targets+=(button-gimp); fi
     if ! cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}" >>"$log" 2>&1; then
         cat "$log" >&2
         echo "package: $name did not build (log in $log)" >&2

@@ -156,7 +156,7 @@ if [ "${1:-}" = --gimp ]; then
     # Pictures without metadata, so that they change only when their pixels do.
     printf '(export-%s no)\n' color-profile metadata-exif metadata-xmp metadata-iptc \
         >"$work/profile/gimprc"
-    BUTTON_BUILD_DIR=$build scripts/install-gimp-plugin.sh "$work/profile/plug-ins"
+    BUTTON_BUILD_DIR=$build scripts/install-gimp-plugin.sh --gimp 2 "$work/profile/plug-ins"
     xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/screenshot.sh" --take-gimp "$work"
     echo "screenshot: saved docs/gimp-dialog.png and docs/gimp-after.png"
     exit

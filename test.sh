@@ -36,6 +36,12 @@ done
 
 scripts/setup.sh test || exit 1
 
+# Making the Debian 13 root, when it is not cached, is mostly downloading and unpacking packages:
+# it goes on in the background while the other targets build, and the target waits for it.
+if [[ " ${chosen[*]} " == *" debian13 "* ]]; then
+    scripts/debian13-root.sh prepare >build-debian13-root.log 2>&1 &
+fi
+
 jobs=$(nproc)
 declare -A result
 

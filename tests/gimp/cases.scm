@@ -99,6 +99,14 @@
     (gimp-image-delete image)))
 
 ; Runs that take the saved settings: the arguments given are not used.
+(define (run-mode)
+  (let* ((image (open-picture "rgb.png")) (drawable (drawable-of image)))
+    (note "run mode 7: "
+          (if (succeeds? (plug-in-button 7 image drawable 12 12 50 1))
+              "FAILED: accepted"
+              "ok"))
+    (gimp-image-delete image)))
+
 (define (last-values)
   (let* ((image (open-picture "greya.png")) (drawable (drawable-of image)))
     (if (succeeds? (plug-in-button RUN-WITH-LAST-VALS image drawable 1 1 1 1))
@@ -106,7 +114,9 @@
         (note "last.png: FAILED: plug-in-button reported an error"))
     (gimp-image-delete image)))
 
-; The dialog, driven by gimp_suite.sh: first cancelled, then changed and confirmed.
+; The dialog, driven by gimp_suite.sh: first cancelled, then changed and confirmed, then
+; with a rectangle selected, then a feathered ellipse, then on a large picture (changed, reset and
+; confirmed).
 (define (interactive)
   (let* ((image (open-picture "rgb.png")) (drawable (drawable-of image)))
     (catch #f (plug-in-button RUN-INTERACTIVE image drawable 1 1 1 1))
@@ -114,6 +124,39 @@
     (if (succeeds? (plug-in-button RUN-INTERACTIVE image drawable 1 1 1 1))
         (begin (save image drawable "dialog.png") (note "dialog.png: ok"))
         (note "dialog.png: FAILED: plug-in-button reported an error"))
+    (gimp-image-delete image))
+  ; With a rectangle selected: the preview must show the bevel of the selected part.
+  (let* ((image (open-picture "rgb.png")) (drawable (drawable-of image)))
+    (gimp-image-select-rectangle image CHANNEL-OP-REPLACE 12 9 110 84)
+    (if (succeeds? (plug-in-button RUN-INTERACTIVE image drawable 1 1 1 1))
+        (begin (save image drawable "dialog-selection.png") (note "dialog-selection.png: ok"))
+        (note "dialog-selection.png: FAILED: plug-in-button reported an error"))
+    (gimp-image-delete image))
+  ; A feathered ellipse: the preview must show what OK makes of the selection's bounds, soft edges
+  ; included. The bounds go to the case log for gimp_suite.sh.
+  (let* ((image (open-picture "rgb.png")) (drawable (drawable-of image)))
+    (gimp-context-set-feather TRUE)
+    (gimp-context-set-feather-radius 8 8)
+    (gimp-image-select-ellipse image CHANNEL-OP-REPLACE 12 9 110 84)
+    (gimp-context-set-feather FALSE)
+    (let ((bounds (cdr (gimp-selection-bounds image))))
+      (note "feathered bounds: " (car bounds) " " (cadr bounds) " "
+            (- (caddr bounds) (car bounds)) " " (- (cadddr bounds) (cadr bounds))))
+    (if (succeeds? (plug-in-button RUN-INTERACTIVE image drawable 1 1 1 1))
+        (begin (save image drawable "dialog-feathered.png") (note "dialog-feathered.png: ok"))
+        (note "dialog-feathered.png: FAILED: plug-in-button reported an error"))
+    (gimp-image-delete image))
+  ; A large plain grey picture, whose renders take long enough to be caught on screen.
+  (let* ((image (car (gimp-image-new 4000 3000 RGB)))
+         (layer (car (gimp-layer-new image 4000 3000 RGB-IMAGE "grey" 100 LAYER-MODE-NORMAL))))
+    (gimp-image-undo-disable image)
+    (gimp-image-insert-layer image layer 0 -1)
+    (gimp-context-set-foreground '(128 128 128))
+    (gimp-drawable-fill layer FILL-FOREGROUND)
+    (note "grey dialog: "
+          (if (succeeds? (plug-in-button RUN-INTERACTIVE image layer 1 1 1 1))
+              "ok"
+              "FAILED: plug-in-button reported an error"))
     (gimp-image-delete image)))
 
 (registration)
@@ -122,6 +165,7 @@
 (offset-layer)
 (indexed)
 (bad-arguments)
+(run-mode)
 (last-values)
 (interactive)
 (close-output-port log-port)

@@ -10,6 +10,7 @@
 //                                               HOST's values times 257
 //   gimp_pictures contains SHOT PART            the 8-bit colours of PART appear in SHOT (a
 //                                               screen grab) exactly, somewhere
+//   gimp_pictures plain SHOT W H GREY           SHOT holds a W x H block all of that grey
 // Exit status 0 when the check holds; 1 with the first difference on standard error.
 //
 // PNG through libpng: its 16-bit samples are read as stored (the simplified API would turn them
@@ -283,6 +284,27 @@ void Contains(const std::string& shotPath, const std::string& partPath) {
     Fail(partPath + " appears nowhere in " + shotPath);
 }
 
+// Whether shot holds a block of width x height pixels all of grey value: a preview of a plain grey
+// picture that shows no bevel.
+void Plain(const std::string& shotPath, int width, int height, unsigned value) {
+    Picture shot = Read(shotPath);
+    if (shot.channels < 3 || shot.depth != 8) Fail("plain looks at 8-bit colour pictures");
+    // Per column, how many rows up to this one are of the value without a break.
+    std::vector<int> rise(size_t(shot.width), 0);
+    for (int y = 0; y < shot.height; ++y) {
+        int run = 0;
+        for (int x = 0; x < shot.width; ++x) {
+            bool grey =
+                shot.at(x, y, 0) == value && shot.at(x, y, 1) == value && shot.at(x, y, 2) == value;
+            rise[x] = grey ? rise[x] + 1 : 0;
+            run = rise[x] >= height ? run + 1 : 0;
+            if (run >= width) return;
+        }
+    }
+    Fail("no " + std::to_string(width) + " x " + std::to_string(height) + " block of grey " +
+         std::to_string(value) + " in " + shotPath);
+}
+
 int Number(const char* text) {
     return std::atoi(text);
 }
@@ -303,11 +325,13 @@ int main(int argc, char** argv) {
         DeepRun(argv[2], argv[3], argv[4]);
     } else if (command == "contains" && argc == 4) {
         Contains(argv[2], argv[3]);
+    } else if (command == "plain" && argc == 6) {
+        Plain(argv[2], Number(argv[3]), Number(argv[4]), unsigned(Number(argv[5])));
     } else {
         std::fprintf(stderr,
                      "usage: gimp_pictures make DIR | crop IN OUT X Y W H | same A B |\n"
                      "       framed ORIG RESULT INNER X Y | deep ORIG HOST RESULT |\n"
-                     "       contains SHOT PART\n");
+                     "       contains SHOT PART | plain SHOT W H GREY\n");
         return 2;
     }
     return 0;

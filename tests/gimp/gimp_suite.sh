@@ -11,10 +11,12 @@ root=$(pwd)
 
 # The dialog cases, on the virtual display while GIMP runs: Escape on the first dialog; on the
 # second, grabs of the dialog until its preview shows what OK would make of the picture with the
-# saved settings (or a few seconds have passed), then a new tone typed into its field and OK. The
-# first dialog comes up only when every run before it is over, and the second only once cases.scm
-# has saved what the first left, so the user's settings file is copied at those points for the
-# checks.
+# saved settings (or a few seconds have passed), then a new tone typed into its field and OK; the
+# third, with a rectangle selected, grabbed the same way and confirmed; the fourth, with a
+# feathered ellipse, grabbed once its preview holds still and confirmed; the fifth, on a large
+# grey picture, grabbed while renders run, then reset and confirmed. The first dialog comes up only
+# when every run before it is over, and each later one only once cases.scm has saved what the one
+# before left, so the user's settings file is copied at those points for the checks.
 dialog_window() {  # the id of the dialog, once one shows
     local id
     for _ in $(seq 600); do
@@ -46,8 +48,59 @@ drive_dialogs() {  # drive_dialogs WORK BIN
         import -window "$window" "$work/preview.png"
         "$bin/gimp_pictures" contains "$work/preview.png" "$work/host/preview.png" && break
     done
-    xdotool windowfocus --sync "$window" key alt+t ctrl+a type 35
+    xdotool windowfocus --sync "$window" key alt+n ctrl+a type 35
     xdotool key Tab sleep 0.3 key alt+o
+    # The third, with a rectangle selected: grabs until the preview shows what OK will make of it.
+    wait_for "$work/gimp/dialog.png" || return 1
+    window=$(dialog_window) || return 1
+    cp "$work/profile/button/tavrel.dat" "$work/settings-after-ok.dat"
+    for _ in $(seq 20); do
+        sleep 0.3
+        import -window "$window" "$work/preview-selection.png"
+        "$bin/gimp_pictures" contains "$work/preview-selection.png" \
+            "$work/host/preview-selection.png" && break
+    done
+    xdotool windowfocus --sync "$window" key alt+o
+    # The fourth, with a feathered ellipse: grabbed once two grabs a little apart agree.
+    wait_for "$work/gimp/dialog-selection.png" || return 1
+    window=$(dialog_window) || return 1
+    sleep 0.5
+    import -window "$window" "$work/preview-feathered.png"
+    for _ in $(seq 20); do
+        sleep 0.3
+        import -window "$window" "$work/preview-feathered-again.png"
+        cmp -s "$work/preview-feathered.png" "$work/preview-feathered-again.png" && break
+        mv "$work/preview-feathered-again.png" "$work/preview-feathered.png"
+    done
+    xdotool windowfocus --sync "$window" key alt+o
+    # The fifth, on a large plain grey picture: once the bevel shows, each change is followed by
+    # grabs as fast as they come while the new render runs; then Reset and OK.
+    wait_for "$work/gimp/dialog-feathered.png" || return 1
+    window=$(dialog_window) || return 1
+    xdotool windowfocus --sync "$window" key alt+l ctrl+a type 100
+    xdotool key Tab
+    for _ in $(seq 30); do
+        sleep 0.2
+        import -window "$window" "$work/flicker/start.png"
+        "$bin/gimp_pictures" plain "$work/flicker/start.png" 470 350 128 2>/dev/null || break
+    done
+    local shot=0
+    for tone in 90 75 60 45; do
+        xdotool key alt+n ctrl+a type "$tone"
+        xdotool key Tab
+        for _ in $(seq 10); do
+            import -window "$window" "$work/flicker/$shot.png"
+            shot=$((shot + 1))
+        done
+    done
+    xdotool key alt+r sleep 0.3 key alt+o
+}
+wait_for() {  # wait_for FILE: true once it exists (within a minute)
+    for _ in $(seq 600); do
+        [ -f "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
 }
 if [ "${1:-}" = --gimp ]; then  # inside xvfb-run: GIMP and the driver
     work=$2
@@ -69,7 +122,7 @@ bin=$build/bin
 work=$build/gimp-suite
 profile=$work/profile
 rm -rf "$work"
-mkdir -p "$work/pictures" "$work/gimp" "$work/host" "$work/settings" "$work/tmp" \
+mkdir -p "$work/pictures" "$work/gimp" "$work/host" "$work/settings" "$work/tmp" "$work/flicker" \
     "$profile/gradients"
 
 failures=0
@@ -111,6 +164,9 @@ if ! BUTTON_BUILD_DIR=$build scripts/install-gimp-plugin.sh "$profile/plug-ins" 
     cat "$work/install.log"
     exit 1
 fi
+# The caller that lends plug-in-button a progress and counts it (progress_probe.cpp).
+mkdir -p "$profile/plug-ins/progress_probe"
+install -m 755 "$bin/progress_probe" "$profile/plug-ins/progress_probe/"
 plugins=$(sed -n 's/^BUTTON_GIMP_PLUGIN_DIR:PATH=//p' "$build/CMakeCache.txt")
 DESTDIR=$work/staged cmake --install "$build" --component gimp >/dev/null
 same_files() {
@@ -125,8 +181,11 @@ check "cmake --install --component gimp installs what the script installs" same_
 saved=$(settings 7 20 80 3)
 mkdir -p "$profile/button"
 cp "${saved}tavrel.dat" "$profile/button/tavrel.dat"
-# What the dialog's preview must show of the whole picture, which fits in it.
+# What the dialog's preview must show of the whole picture, which fits in it, and of the part
+# selected in the third dialog, with the settings the second leaves.
 host "$work/pictures/rgb.png" preview.png 7 20 80 3
+"$bin/gimp_pictures" crop "$work/pictures/rgb.png" "$work/pictures/dialog-part.png" 12 9 110 84
+host "$work/pictures/dialog-part.png" preview-selection.png 7 20 35 3
 
 echo "gimp suite: running the cases in gimp-console-2.10"
 xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/gimp/gimp_suite.sh" --gimp "$work" "$bin"
@@ -136,6 +195,29 @@ if [ $status -ne 0 ]; then
     echo "  GIMP's output ($work/gimp.log) ends:"
     tail -n 15 "$work/gimp.log" | sed 's/^/    /'
 fi
+
+# The full GIMP, for its progress (gimp-console has none): the probe's counts of the progress it
+# lends plug-in-button for one non-interactive run, in GIMP's output.
+echo "gimp suite: a call with a progress lent, in gimp-2.10"
+HOME=$work GIMP2_DIRECTORY=$profile TMPDIR=$work/tmp xvfb-run -a -s "-screen 0 1024x768x24" \
+    timeout 120 gimp-2.10 -d -f -n --batch-interpreter=plug-in-script-fu-eval -b "
+    (let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"$work/pictures/rgb.png\" \"rgb.png\")))
+           (drawable (car (gimp-image-get-active-drawable image)))
+           (counts (test-button-progress RUN-NONINTERACTIVE image drawable)))
+      (gimp-image-delete image)
+      (let ((port (open-output-file \"$work/progress.log\")))
+        (display (string-append \"started \" (number->string (car counts)) \", ended \"
+                                (number->string (cadr counts))) port)
+        (newline port)
+        (close-output-port port)))" -b '(gimp-quit 1)' >"$work/gimp-progress.log" 2>&1
+progress_counts() {
+    grep -qxF "started 1, ended 1" "$work/progress.log" 2>/dev/null || {
+        echo "the probe says: $(cat "$work/progress.log" 2>/dev/null || echo nothing; \
+            grep -F Error "$work/gimp-progress.log")"
+        return 1
+    }
+}
+check "a caller's progress lent to plug-in-button is started once and ended" progress_counts
 
 check "the menu entry is Filters > Decor > Button..." logged "menu: <Image>/Filters/Decor/Button..."
 for case in "rgb.png 7 9 80 2" "rgba.png 12 12 50 1" "grey.png 30 5 100 4" "greya.png 3 15 65 0"; do
@@ -188,7 +270,43 @@ host "$work/pictures/rgb.png" dialog.png 7 20 35 3
 check "the dialog opens with the saved settings and OK applies the tone typed in" \
     "$bin/gimp_pictures" same "$work/host/dialog.png" "$work/gimp/dialog.png"
 check "OK saves the dialog's settings" cmp "$(settings 7 20 35 3)tavrel.dat" \
+    "$work/settings-after-ok.dat"
+check "with a selection the preview shows what OK makes of the selected part" \
+    "$bin/gimp_pictures" contains "$work/preview-selection.png" "$work/host/preview-selection.png"
+check "with a selection OK bevels the selected part as the host does" \
+    "$bin/gimp_pictures" framed "$work/pictures/rgb.png" "$work/gimp/dialog-selection.png" \
+    "$work/host/preview-selection.png" 12 9
+feathered_preview() {  # the preview holds OK's result over the selection's bounds
+    local bounds
+    bounds=$(sed -n 's/^feathered bounds: //p' "$work/gimp-cases.log")
+    [ -n "$bounds" ] || { echo "no bounds in the case log"; return 1; }
+    # shellcheck disable=SC2086  # four numbers
+    "$bin/gimp_pictures" crop "$work/gimp/dialog-feathered.png" "$work/feathered-part.png" \
+        $bounds &&
+        "$bin/gimp_pictures" contains "$work/preview-feathered.png" "$work/feathered-part.png"
+}
+check "with a feathered selection the preview shows what OK makes of it, soft edges included" \
+    feathered_preview
+# A grab without the bevel holds the plain grey across the whole preview (480 x 360).
+flickered() {
+    local shots=0 plain=""
+    for shot in "$work"/flicker/[0-9]*.png; do
+        [ -f "$shot" ] || continue
+        shots=$((shots + 1))
+        if "$bin/gimp_pictures" plain "$shot" 470 350 128 2>/dev/null; then
+            plain="$plain $(basename "$shot")"
+        fi
+    done
+    [ $shots -ge 20 ] || { echo "only $shots grabs were taken"; return 1; }
+    ! "$bin/gimp_pictures" plain "$work/flicker/start.png" 470 350 128 2>/dev/null ||
+        { echo "the preview never showed the bevel"; return 1; }
+    [ -z "$plain" ] || { echo "the plain picture showed in$plain of $shots grabs"; return 1; }
+}
+check "the preview keeps the last bevel on screen while the next one renders" flickered
+check "Reset puts the defaults back (OK saved them)" cmp "$(settings 12 12 50 1)tavrel.dat" \
     "$profile/button/tavrel.dat"
+check "a run mode other than the three is refused" logged "run mode 7: ok"
+check "the refusal names the run modes" in_gimp_log "the run mode must be 0 (interactive)"
 
 echo "gimp suite: $((checks - failures)) of $checks checks passed in $((SECONDS - start)) s"
 [ $failures -eq 0 ]

@@ -6,12 +6,15 @@
 // turned into the module's rows by hand here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
 #include "preview_queue.h"
 #include "preview_render.h"
+#include "preview_view.h"
 #include "support/loaded_module.h"
 #include "support/recording_host.h"
 #include "support/test_files.h"
@@ -136,6 +139,114 @@ TEST_F(PreviewTest, ShowsWhatTheWholeRunMakesOfTheVisiblePixelsInEveryLayout) {
                 auto job = JobFor(picture, channels, s, a.left, a.top, a.width, a.height);
                 ASSERT_TRUE(RenderPreview(module_, scratch_.path(), job.get())) << job->error;
                 EXPECT_EQ(FirstDifference(*job, expected), "");
+            }
+        }
+    }
+}
+
+// Selection weights over the picture: an ellipse, solid inside, fading over its last pixels, and
+// nothing outside.
+std::vector<float> EllipseMask() {
+    std::vector<float> weights(size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            double dx = (x - 105.0) / 90, dy = (y - 80.0) / 70;
+            double inside = (1.0 - (dx * dx + dy * dy)) * 8;
+            weights[size_t(y) * kWidth + x] = float(std::min(1.0, std::max(0.0, inside)));
+        }
+    }
+    return weights;
+}
+
+template <typename T>
+std::vector<T> PartOf(const std::vector<T>& whole, int channels, const AreaPart& part) {
+    std::vector<T> pixels;
+    for (int y = part.top; y < part.top + part.height; ++y) {
+        auto row = whole.begin() + long((size_t(y) * kWidth + part.left) * channels);
+        pixels.insert(pixels.end(), row, row + long(part.width) * channels);
+    }
+    return pixels;
+}
+
+// The plug-in mixes in linear light through GIMP's own conversions; here levels stand for
+// themselves, which is all that matching the parts with the whole needs.
+void Mixed(const std::vector<unsigned char>& original, const std::vector<float>& weights,
+           int channels, std::vector<unsigned char>* result) {
+    std::vector<float> plain(original.begin(), original.end());
+    std::vector<float> filtered(result->begin(), result->end());
+    MixBySelection(plain, weights, channels, &filtered);
+    for (size_t i = 0; i < filtered.size(); ++i)
+        (*result)[i] = static_cast<unsigned char>(std::lround(filtered[i]));
+}
+
+// Which area pixels a preview pixel stands for: 1:1 the same, enlarged the one it lies in,
+// reduced the run it covers, at the area's ends too.
+TEST(PreviewSpanTest, EachPreviewPixelStandsForTheAreaPixelsUnderIt) {
+    struct Case {
+        int extent, shown;
+        double factor;
+        int offset, pixel, first, end;
+        const char* what;
+    } cases[] = {
+        {100, 100, 1, 0, 0, 0, 1, "1:1, first"},
+        {100, 100, 1, 0, 99, 99, 100, "1:1, last"},
+        {100, 100, 2, 0, 0, 0, 1, "x2, first"},
+        {100, 100, 2, 0, 1, 0, 1, "x2, second"},
+        {100, 100, 2, 100, 99, 99, 100, "x2 scrolled to the end"},
+        {100, 50, 1, 0, 0, 0, 2, "halved, first"},
+        {100, 50, 1, 0, 49, 98, 100, "halved, last"},
+        {100, 30, 1, 0, 29, 96, 100, "a third and a bit, last"},
+        {100, 40, 2, 40, 0, 50, 51, "reduced, scrolled"},
+    };
+    for (const Case& c : cases) {
+        int first, end;
+        PreviewSpan(c.extent, c.shown, c.factor, c.offset, c.pixel, &first, &end);
+        EXPECT_EQ(first, c.first) << c.what;
+        EXPECT_EQ(end, c.end) << c.what;
+    }
+}
+
+// The zoom preview's pixels for a view: the render of the part shown, mixed by the selection and
+// scaled, against the whole run mixed by the same selection and scaled from the whole picture.
+TEST_F(PreviewTest, ZoomedViewsWithASelectionShowTheWholeRunMixedBySelection) {
+    const PreviewView views[] = {
+        {211, 157, 1, 0, 0},      // the whole picture at 1:1
+        {80, 60, 1, 0, 0},        // reduced to fit
+        {100, 70, 2, 0, 0},       // enlarged, at the top left
+        {100, 70, 2.5, 150, 80},  // enlarged, scrolled inside
+        {90, 90, 3, 180, 180},    // enlarged, at the bottom right
+        {120, 60, 1.5, 60, 30},   // reduced, scrolled
+    };
+    std::vector<float> weights = EllipseMask();
+    for (int channels : {1, 4}) {
+        std::vector<unsigned char> picture = Picture(channels);
+        for (const FilterSettings& s : {kSettings[0], kSettings[2]}) {
+            std::vector<unsigned char> whole = Expected(picture, channels, s);
+            Mixed(picture, weights, channels, &whole);
+            for (const PreviewView& view : views) {
+                SCOPED_TRACE(testing::Message()
+                             << channels << " channels, tone " << s.tone << ", view " << view.width
+                             << " x " << view.height << " at " << view.factor << " from "
+                             << view.xoff << ", " << view.yoff);
+                AreaPart part = ShownPart(view, kWidth, kHeight);
+                ASSERT_GT(part.width, 0);
+                ASSERT_GT(part.height, 0);
+                auto job =
+                    JobFor(picture, channels, s, part.left, part.top, part.width, part.height);
+                std::vector<unsigned char> original = job->pixels;
+                ASSERT_TRUE(RenderPreview(module_, scratch_.path(), job.get())) << job->error;
+                Mixed(original, PartOf(weights, 1, part), channels, &job->pixels);
+                std::vector<unsigned char> shown =
+                    ScaleToView(job->pixels, channels, part, view, kWidth, kHeight);
+                std::vector<unsigned char> expected = ScaleToView(
+                    whole, channels, AreaPart{0, 0, kWidth, kHeight}, view, kWidth, kHeight);
+                ASSERT_EQ(shown.size(), expected.size());
+                size_t differ = 0;
+                while (differ < shown.size() && shown[differ] == expected[differ])
+                    ++differ;
+                EXPECT_EQ(differ, shown.size())
+                    << "first difference at preview pixel " << differ / channels % view.width
+                    << ", " << differ / channels / view.width;
             }
         }
     }

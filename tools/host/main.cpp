@@ -1,10 +1,13 @@
 // main.cpp: button-host, a command-line host for the Button filter module.
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "commands.h"
 #include "exit_codes.h"
+#include "os/host_os.h"
 #include "standard_streams.h"
 
 namespace {
@@ -12,10 +15,10 @@ namespace {
 int RunCommand(const CommandLine& line) {
     switch (line.command) {
         case Command::kHelp:
-            std::fputs(HelpText(), stdout);
+            WriteText(stdout, HelpText());
             return kExitDone;
         case Command::kVersion:
-            std::printf("button-host %s\n", BUTTON_HOST_VERSION);
+            WriteText(stdout, std::string("button-host ") + BUTTON_HOST_VERSION + "\n");
             return kExitDone;
         case Command::kTitle:
             return RunTitleCommand(line);
@@ -33,9 +36,20 @@ int RunCommand(const CommandLine& line) {
 
 int main(int argc, char** argv) {
     HoldClosedStandardDescriptors();
-    CommandLine line;
+    std::vector<std::string> arguments;
     std::string error;
-    if (!ParseCommandLine(argc, argv, &line, &error)) return ReportUsage(error);
+    if (!ProgramArguments(argc, argv, &arguments, &error)) {
+        ReportError(error);
+        return kExitFailed;
+    }
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(&argument[0]);
+    pointers.push_back(nullptr);
+    CommandLine line;
+    if (!ParseCommandLine(static_cast<int>(arguments.size()), pointers.data(), &line, &error)) {
+        return ReportUsage(error);
+    }
     int status = RunCommand(line);
     // What was printed must have reached standard output: a closed or full one is an error (one
     // the command has reported already is not said twice).

@@ -75,7 +75,11 @@ std::string FilterTitle(const FilterModule& module) {
     return title;
 }
 
-void ShowFilterOptions(const FilterModule& module, void* owner, const std::string& folder) {
+bool ShowFilterOptions(const FilterModule& module, void* owner, const std::string& folder,
+                       std::string* error) {
+    std::string folderText;
+    if (!FolderForModule(folder, &folderText, error)) return false;
     reinterpret_cast<decltype(&FilterOption)>(module.options)(static_cast<HWND>(owner),
-                                                              folder.c_str());
+                                                              folderText.c_str());
+    return true;
 }

@@ -48,4 +48,6 @@ bool OptionsDialogShown();
 
 // Runs the module's options dialog, owned by owner (a window handle, or null), over the settings
 // file in folder (ending with a separator; the module saves only into a folder that exists).
-void ShowFilterOptions(const FilterModule& module, void* owner, const std::string& folder);
+// false with a message, the dialog not shown, when the folder has no name the module can open.
+bool ShowFilterOptions(const FilterModule& module, void* owner, const std::string& folder,
+                       std::string* error);

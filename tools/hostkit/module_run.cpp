@@ -5,6 +5,7 @@
 
 #include "contract/exports.h"
 #include "contract/size_rule.h"
+#include "file_paths.h"
 
 namespace {
 
@@ -62,6 +63,8 @@ bool RunModule(const FilterModule& module, const std::string& folder, int width,
         *error = TooLargeText(width, height);
         return false;
     }
+    std::string folderText;
+    if (!FolderForModule(folder, &folderText, error)) return false;
     std::lock_guard<std::mutex> hold(g_runLock);
     RunState state = {&port, width, height, 0, false};
     g_run = &state;
@@ -70,7 +73,7 @@ bool RunModule(const FilterModule& module, const std::string& folder, int width,
     GetRowProc getRow = GetPictureRow;
     PutRowProc putRow = PutPictureRow;
     auto run = reinterpret_cast<decltype(&FilterProc)>(module.run);
-    int result = run(0, &size, &putRow, &getRow, folder.c_str());
+    int result = run(0, &size, &putRow, &getRow, folderText.c_str());
     g_run = nullptr;
     if (result == 0) {
         *error = "the filter could not run (memory short for " + std::to_string(width) + " x " +

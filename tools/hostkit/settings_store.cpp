@@ -127,6 +127,6 @@ bool MakeScratchFolder(const std::string& parent, const FilterSettings& values, 
 }
 
 void RemoveScratchFolder(const std::string& folder) {
-    std::remove((folder + kSettingsFileName).c_str());
+    RemoveFileAt(folder + kSettingsFileName);
     RemoveEmptyFolder(folder);
 }

@@ -124,6 +124,9 @@ bool FilterDrawable(const FilterModule& module, gint32 drawable, const std::stri
     gimp_progress_init(FilterTitle(module).c_str());
     RowPort port = {&rows, FillFromDrawable, TakeIntoShadow};
     bool done = RunModule(module, folder, area.width, area.height, port, error);
+    // GIMP ends a plug-in's progress when the plug-in exits, but a caller that stays (the Script-Fu
+    // console) lends its own, which would keep this one's text and Cancel button for good.
+    gimp_progress_end();
     gegl_buffer_flush(rows.shadow);
     g_object_unref(rows.shadow);
     g_object_unref(rows.source);
@@ -131,7 +134,6 @@ bool FilterDrawable(const FilterModule& module, gint32 drawable, const std::stri
         gimp_drawable_free_shadow(drawable);
         return false;
     }
-    gimp_progress_update(1.0);
     gimp_drawable_merge_shadow(drawable, TRUE);
     gimp_drawable_update(drawable, area.x, area.y, area.width, area.height);
     return true;

@@ -1,60 +1,114 @@
-// filter_dialog.cpp: the dialog, four values and a live preview of the drawable.
+// filter_dialog.cpp: the dialog, four values and a live, zoomable preview of the drawable.
 //
-// The preview shows the drawable at its own scale, scrolled over the filter's area. Each time it
-// needs drawing (the values changed, or it was scrolled or resized), the visible pixels are read
-// here on the main loop and handed to the preview queue, which runs the module for the whole
-// area's size on a worker thread with the dialog's values in a private settings folder; a timer
-// collects the result and draws it if it still matches what is on screen. The user's settings
-// file is written only when OK is pressed, by the caller.
+// The preview is GIMP's zoom preview of the filter's area (the selection's bounds): at its first
+// zoom the whole area fills it, and it can be enlarged and scrolled from there. Each time it needs
+// drawing (the values changed, or it was zoomed or scrolled), the part of the area on screen is
+// read here at full size on the main loop and handed to the preview queue, which runs the module
+// for the whole area's size on a worker thread with the dialog's values in a private settings
+// folder. A timer collects the result and, if it still matches what is on screen, mixes it into
+// the picture by the selection in linear light, as GIMP's merge of the real run's result does,
+// and draws it at the preview's scale (preview_view.h). GimpPreview draws the plain picture before
+// asking for a render; the last result is drawn over it at once, so the bevel stays on screen until
+// the new one is ready. The user's settings file is written only when OK is pressed, by the caller.
 #include <libgimp/gimp.h>
 #include <libgimp/gimpui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "gimp_plugin.h"
 #include "hostkit/settings_store.h"
 #include "preview_queue.h"
+#include "preview_view.h"
 
 namespace {
 
 constexpr guint kCollectMilliseconds = 15;
-// The preview's largest size on opening: room for a small picture whole, and for enough of a large
-// one to judge the bevel's bands.
+// The preview's largest size: at the first zoom the whole area fits in it, at 1:1 when it is
+// smaller.
 constexpr int kPreviewWidth = 480;
 constexpr int kPreviewHeight = 360;
+constexpr int kResetResponse = 1;
 
 struct Dialog {
     FilterArea area;
     ServedFormat served;
     GeglBuffer* source;
+    GeglBuffer* mask;  // the selection's, null without one
+    int maskX;         // the drawable's offset in the image, where the mask lies
+    int maskY;
     FilterSettings values;
     GimpPreview* preview;
+    GtkAdjustment* adjustments[4];  // in the record's order
     PreviewQueue queue;
     guint collector;  // the timer that collects renders, 0 while none is pending
+    // What the preview shows now beyond the plain picture: the last result drawn, and where.
+    PreviewView drawnView;
+    std::vector<unsigned char> drawn;
+    // The view of the render that runs or waits last, and the plain pixels it was served (the
+    // part of the area, in the area's coordinates), kept for the mix by the selection and for
+    // the next render of the same part: a change of values then reads nothing from GIMP.
+    PreviewView pendingView;
+    GeglRectangle readPart;
+    std::vector<unsigned char> readPixels;
 };
 
-// The part of the filter area the preview shows now, relative to the area; false when the
-// preview reaches outside it (its bounds are the area, so only in passing).
-bool VisiblePart(const Dialog& dialog, int* left, int* top, int* width, int* height) {
-    gint x, y, w, h;
-    gimp_preview_get_position(dialog.preview, &x, &y);
-    gimp_preview_get_size(dialog.preview, &w, &h);
-    *left = x - dialog.area.x;
-    *top = y - dialog.area.y;
-    *width = w;
-    *height = h;
-    return *left >= 0 && *top >= 0 && w > 0 && h > 0 && *left + w <= dialog.area.width &&
-           *top + h <= dialog.area.height;
+PreviewView CurrentView(const Dialog& dialog) {
+    PreviewView view;
+    gimp_preview_get_size(dialog.preview, &view.width, &view.height);
+    view.factor = gimp_zoom_preview_get_factor(GIMP_ZOOM_PREVIEW(dialog.preview));
+    gimp_preview_get_position(dialog.preview, &view.xoff, &view.yoff);
+    return view;
 }
 
-bool StillShown(const Dialog& dialog, const PreviewJob& job) {
-    int left, top, width, height;
-    if (!VisiblePart(dialog, &left, &top, &width, &height)) return false;
-    const FilterSettings& v = dialog.values;
-    return job.left == left && job.top == top && job.width == width && job.height == height &&
-           job.settings.frameWidth == v.frameWidth && job.settings.frameHeight == v.frameHeight &&
-           job.settings.tone == v.tone && job.settings.blur == v.blur;
+void Draw(const Dialog& dialog, const std::vector<unsigned char>& pixels, int x, int y, int width,
+          int height, int rowstride) {
+    static const GimpImageType kTypes[] = {GIMP_GRAY_IMAGE, GIMP_GRAY_IMAGE, GIMP_GRAYA_IMAGE,
+                                           GIMP_RGB_IMAGE, GIMP_RGBA_IMAGE};
+    gimp_preview_area_draw(GIMP_PREVIEW_AREA(gimp_preview_get_area(dialog.preview)), x, y, width,
+                           height, kTypes[dialog.served.channels], pixels.data(), rowstride);
+}
+
+bool SameValues(const FilterSettings& a, const FilterSettings& b) {
+    return a.frameWidth == b.frameWidth && a.frameHeight == b.frameHeight && a.tone == b.tone &&
+           a.blur == b.blur;
+}
+
+// The render mixed into the plain pixels it was made from by the selection's weights, as GIMP
+// merges a filter's result: in linear light, through babl both ways as GIMP converts.
+void MixInLinearLight(const Dialog& dialog, const std::vector<float>& weights,
+                      std::vector<unsigned char>* result) {
+    static const char* const kLinear[] = {"", "Y float", "YA float", "RGB float", "RGBA float"};
+    int channels = dialog.served.channels;
+    const Babl* linear = babl_format_with_space(kLinear[channels], dialog.served.format);
+    long count = long(weights.size());
+    std::vector<float> plain(weights.size() * size_t(channels));
+    std::vector<float> filtered(plain.size());
+    babl_process(babl_fish(dialog.served.format, linear), dialog.readPixels.data(), plain.data(),
+                 count);
+    babl_process(babl_fish(dialog.served.format, linear), result->data(), filtered.data(), count);
+    MixBySelection(plain, weights, channels, &filtered);
+    babl_process(babl_fish(linear, dialog.served.format), filtered.data(), result->data(), count);
+}
+
+void DrawRender(Dialog* dialog, PreviewJob* job) {
+    int channels = dialog->served.channels;
+    if (dialog->mask != nullptr) {
+        std::vector<float> mask(size_t(job->width) * size_t(job->height));
+        GeglRectangle part = {dialog->area.x + job->left + dialog->maskX,
+                              dialog->area.y + job->top + dialog->maskY, job->width, job->height};
+        gegl_buffer_get(dialog->mask, &part, 1.0, babl_format("Y float"), mask.data(),
+                        GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
+        MixInLinearLight(*dialog, mask, &job->pixels);
+    }
+    const PreviewView& view = dialog->pendingView;
+    dialog->drawn =
+        ScaleToView(job->pixels, channels, AreaPart{job->left, job->top, job->width, job->height},
+                    view, dialog->area.width, dialog->area.height);
+    dialog->drawnView = view;
+    Draw(*dialog, dialog->drawn, 0, 0, view.width, view.height, view.width * channels);
 }
 
 gboolean CollectRenders(gpointer data) {
@@ -63,9 +117,9 @@ gboolean CollectRenders(gpointer data) {
     if (job) {
         if (!job->error.empty()) {
             g_printerr("button-gimp: preview: %s\n", job->error.c_str());
-        } else if (StillShown(*dialog, *job)) {
-            gimp_preview_draw_buffer(dialog->preview, job->pixels.data(),
-                                     job->width * job->channels);
+        } else if (!dialog->queue.waiting && CurrentView(*dialog) == dialog->pendingView &&
+                   SameValues(job->settings, dialog->values)) {
+            DrawRender(dialog, job.get());
         }
     }
     if (PreviewsPending(dialog->queue)) return G_SOURCE_CONTINUE;
@@ -73,20 +127,52 @@ gboolean CollectRenders(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// GimpPreview has just drawn the plain picture: the last result goes back over it where it still
+// applies (the same zoom; shifted when scrolled), so the bevel does not blink off while the new
+// render runs.
+void KeepLastResult(const Dialog& dialog, const PreviewView& view) {
+    const PreviewView& old = dialog.drawnView;
+    if (dialog.drawn.empty() || old.factor != view.factor || old.width != view.width ||
+        old.height != view.height) {
+        return;
+    }
+    int dx = old.xoff - view.xoff, dy = old.yoff - view.yoff;
+    int x0 = std::max(0, dx), y0 = std::max(0, dy);
+    int x1 = std::min(view.width, view.width + dx), y1 = std::min(view.height, view.height + dy);
+    if (x0 >= x1 || y0 >= y1) return;
+    int channels = dialog.served.channels;
+    size_t start = (size_t(y0 - dy) * old.width + size_t(x0 - dx)) * size_t(channels);
+    std::vector<unsigned char> part(dialog.drawn.begin() + long(start), dialog.drawn.end());
+    Draw(dialog, part, x0, y0, x1 - x0, y1 - y0, old.width * channels);
+}
+
 void RequestRender(GimpPreview* /*preview*/, gpointer data) {
     auto* dialog = static_cast<Dialog*>(data);
+    PreviewView view = CurrentView(*dialog);
+    KeepLastResult(*dialog, view);
     if (dialog->queue.scratchFolder.empty()) return;  // no private folder: no preview
+    AreaPart shown = ShownPart(view, dialog->area.width, dialog->area.height);
+    if (shown.width <= 0 || shown.height <= 0) return;
     auto job = std::make_unique<PreviewJob>();
-    if (!VisiblePart(*dialog, &job->left, &job->top, &job->width, &job->height)) return;
     job->areaWidth = dialog->area.width;
     job->areaHeight = dialog->area.height;
+    job->left = shown.left;
+    job->top = shown.top;
+    job->width = shown.width;
+    job->height = shown.height;
     job->channels = dialog->served.channels;
     job->settings = dialog->values;
-    job->pixels.resize(size_t(job->width) * size_t(job->height) * size_t(job->channels));
-    GeglRectangle visible = {dialog->area.x + job->left, dialog->area.y + job->top, job->width,
-                             job->height};
-    gegl_buffer_get(dialog->source, &visible, 1.0, dialog->served.format, job->pixels.data(),
-                    GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
+    GeglRectangle part = {job->left, job->top, job->width, job->height};
+    if (!gegl_rectangle_equal(&part, &dialog->readPart) || dialog->readPixels.empty()) {
+        dialog->readPixels.resize(size_t(job->width) * size_t(job->height) * size_t(job->channels));
+        GeglRectangle visible = {dialog->area.x + job->left, dialog->area.y + job->top, job->width,
+                                 job->height};
+        gegl_buffer_get(dialog->source, &visible, 1.0, dialog->served.format,
+                        dialog->readPixels.data(), GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
+        dialog->readPart = part;
+    }
+    job->pixels = dialog->readPixels;
+    dialog->pendingView = view;
     QueuePreview(&dialog->queue, std::move(job));
     if (dialog->collector == 0) {
         dialog->collector = g_timeout_add(kCollectMilliseconds, CollectRenders, dialog);
@@ -94,15 +180,15 @@ void RequestRender(GimpPreview* /*preview*/, gpointer data) {
 }
 
 // One row of the table: a slider with its number field, bound to one value.
-void AddValueRow(GtkTable* table, int row, const char* label, std::int32_t* value,
-                 SettingRange range, GimpPreview* preview) {
+GtkAdjustment* AddValueRow(GtkTable* table, int row, const char* label, const char* tip,
+                           std::int32_t* value, SettingRange range, GimpPreview* preview) {
     *value = std::clamp(*value, range.lower, range.upper);
-    GtkObject* adjustment =
-        gimp_scale_entry_new(table, 0, row, label, 200, 0, *value, range.lower, range.upper, 1, 10,
-                             0, TRUE, 0, 0, nullptr, nullptr);
+    GtkObject* adjustment = gimp_scale_entry_new(table, 0, row, label, 200, 0, *value, range.lower,
+                                                 range.upper, 1, 10, 0, TRUE, 0, 0, tip, nullptr);
     g_signal_connect(adjustment, "value-changed", G_CALLBACK(gimp_int_adjustment_update), value);
     g_signal_connect_swapped(adjustment, "value-changed", G_CALLBACK(gimp_preview_invalidate),
                              preview);
+    return GTK_ADJUSTMENT(adjustment);
 }
 
 }  // namespace
@@ -113,6 +199,11 @@ bool RunFilterDialog(const FilterModule& module, const std::string& title, gint3
     if (!FilterAreaOf(drawable, &dialog.area)) dialog.area = FilterArea{0, 0, 0, 0};
     dialog.served = ServedFormatOf(drawable);
     dialog.source = gimp_drawable_get_buffer(drawable);
+    gint32 image = gimp_item_get_image(drawable);
+    if (!gimp_selection_is_empty(image)) {
+        dialog.mask = gimp_drawable_get_buffer(gimp_image_get_selection(image));
+        gimp_drawable_offsets(drawable, &dialog.maskX, &dialog.maskY);
+    }
     // Each row clamps its value into the dialog's bounds, as the module's own dialog does.
     dialog.values = *values;
     dialog.queue.module = &module;
@@ -122,10 +213,12 @@ bool RunFilterDialog(const FilterModule& module, const std::string& title, gint3
     }
 
     gimp_ui_init("button-gimp", FALSE);
+    // No help function: the plug-in installs no help pages, and GIMP's Help button would only say
+    // that the user manual is missing.
     GtkWidget* window = gimp_dialog_new(title.c_str(), "button-gimp", nullptr, GtkDialogFlags(0),
-                                        gimp_standard_help_func, "plug-in-button", "_Cancel",
+                                        nullptr, nullptr, "_Reset", kResetResponse, "_Cancel",
                                         GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);
-    gtk_dialog_set_alternative_button_order(GTK_DIALOG(window), GTK_RESPONSE_OK,
+    gtk_dialog_set_alternative_button_order(GTK_DIALOG(window), kResetResponse, GTK_RESPONSE_OK,
                                             GTK_RESPONSE_CANCEL, -1);
     gtk_dialog_set_default_response(GTK_DIALOG(window), GTK_RESPONSE_OK);
     gimp_window_set_transient(GTK_WINDOW(window));
@@ -134,34 +227,52 @@ bool RunFilterDialog(const FilterModule& module, const std::string& title, gint3
     gtk_container_set_border_width(GTK_CONTAINER(box), 12);
     gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(window))), box, TRUE, TRUE,
                        0);
-    GtkWidget* preview = gimp_drawable_preview_new_from_drawable_id(drawable);
+    GtkWidget* preview = gimp_zoom_preview_new_from_drawable_id(drawable);
     dialog.preview = GIMP_PREVIEW(preview);
     gtk_box_pack_start(GTK_BOX(box), preview, TRUE, TRUE, 0);
     g_signal_connect(preview, "invalidated", G_CALLBACK(RequestRender), &dialog);
 
+    // In the order of the procedure's arguments, each saying what it sets.
     GtkWidget* table = gtk_table_new(4, 3, FALSE);
     gtk_table_set_col_spacings(GTK_TABLE(table), 6);
     gtk_table_set_row_spacings(GTK_TABLE(table), 6);
     gtk_box_pack_start(GTK_BOX(box), table, FALSE, FALSE, 0);
-    AddValueRow(GTK_TABLE(table), 0, "_Width (pixels):", &dialog.values.frameWidth, kFrameRange,
-                dialog.preview);
-    AddValueRow(GTK_TABLE(table), 1, "_Height (pixels):", &dialog.values.frameHeight, kFrameRange,
-                dialog.preview);
-    AddValueRow(GTK_TABLE(table), 2, "_Blur (passes):", &dialog.values.blur, kBlurRange,
-                dialog.preview);
-    AddValueRow(GTK_TABLE(table), 3, "_Tone (%):", &dialog.values.tone, kToneRange, dialog.preview);
+    GtkTable* rows = GTK_TABLE(table);
+    dialog.adjustments[0] = AddValueRow(rows, 0, "_Left and right bands (px):",
+                                        "Columns of the light and dark bands at the left and right",
+                                        &dialog.values.frameWidth, kFrameRange, dialog.preview);
+    dialog.adjustments[1] = AddValueRow(rows, 1, "_Top and bottom bands (px):",
+                                        "Rows of the light and dark bands at the top and bottom",
+                                        &dialog.values.frameHeight, kFrameRange, dialog.preview);
+    dialog.adjustments[2] = AddValueRow(
+        rows, 2, "Bevel stre_ngth (%):", "How much of the bevel is mixed into the picture",
+        &dialog.values.tone, kToneRange, dialog.preview);
+    dialog.adjustments[3] =
+        AddValueRow(rows, 3, "_Softening (blur passes):", "Blur passes over the bevel",
+                    &dialog.values.blur, kBlurRange, dialog.preview);
     gtk_widget_show_all(window);
-    // After the preview took its style, which sets a small default size.
-    gtk_widget_set_size_request(gimp_preview_get_area(dialog.preview),
-                                std::min(dialog.area.width, kPreviewWidth),
-                                std::min(dialog.area.height, kPreviewHeight));
+    // The whole area at 1:1 when it fits, else fitted into the largest size, keeping its shape.
+    if (dialog.area.width > 0 && dialog.area.height > 0) {
+        double shrink = std::min({1.0, double(kPreviewWidth) / dialog.area.width,
+                                  double(kPreviewHeight) / dialog.area.height});
+        gtk_widget_set_size_request(gimp_preview_get_area(dialog.preview),
+                                    std::max(1, int(std::lround(dialog.area.width * shrink))),
+                                    std::max(1, int(std::lround(dialog.area.height * shrink))));
+    }
 
-    bool ok = gimp_dialog_run(GIMP_DIALOG(window)) == GTK_RESPONSE_OK;
+    int response;
+    while ((response = gimp_dialog_run(GIMP_DIALOG(window))) == kResetResponse) {
+        for (int i = 0; i < 4; ++i) {
+            gtk_adjustment_set_value(dialog.adjustments[i], SettingValue(kDefaultSettings, i));
+        }
+    }
+    bool ok = response == GTK_RESPONSE_OK;
 
     StopPreviews(&dialog.queue);
     if (dialog.collector != 0) g_source_remove(dialog.collector);
     gtk_widget_destroy(window);
     g_object_unref(dialog.source);
+    if (dialog.mask != nullptr) g_object_unref(dialog.mask);
     if (!dialog.queue.scratchFolder.empty()) RemoveScratchFolder(dialog.queue.scratchFolder);
     if (ok) *values = dialog.values;
     return ok;

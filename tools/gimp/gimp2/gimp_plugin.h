@@ -35,8 +35,8 @@ bool FilterAreaOf(gint32 drawable, FilterArea* area);
 
 // Runs the module over the drawable's filter area with the settings file in folder: rows read
 // from the drawable, results into its shadow buffer, merged as one undo step that GIMP clips to
-// the selection. A progress bar follows the rows. false with a message when the module did not
-// run; the drawable is then unchanged.
+// the selection. A progress bar follows the rows and is ended before it returns. false with a
+// message when the module did not run; the drawable is then unchanged.
 bool FilterDrawable(const FilterModule& module, gint32 drawable, const std::string& folder,
                     std::string* error);
 

@@ -78,6 +78,13 @@ std::string UserSettingsFolder() {
     return std::string(gimp_directory()) + "/button/";
 }
 
+// GIMP passes on whatever number a caller gives as the run mode; anything but these three would
+// otherwise run as "with last values".
+bool KnownRunMode(gint32 mode) {
+    return mode == GIMP_RUN_INTERACTIVE || mode == GIMP_RUN_NONINTERACTIVE ||
+           mode == GIMP_RUN_WITH_LAST_VALS;
+}
+
 // The run itself, once the module is loaded; the reply says how it went.
 void RunWithModule(const FilterModule& module, const GimpParam* params, gint count, Reply* reply) {
     auto mode = static_cast<GimpRunMode>(params[0].data.d_int32);
@@ -159,6 +166,12 @@ void Run(const gchar* /*name*/, gint count, const GimpParam* params, gint* reply
     if (count < 3) {
         Fail(&reply, GIMP_PDB_CALLING_ERROR,
              std::string(kProcedure) + " needs a run mode, an image and a drawable");
+    } else if (!KnownRunMode(params[0].data.d_int32)) {
+        Fail(&reply, GIMP_PDB_CALLING_ERROR,
+             std::string(kProcedure) +
+                 ": the run mode must be 0 (interactive), 1 (non-interactive) or 2 (with last "
+                 "values), not " +
+                 std::to_string(params[0].data.d_int32));
     } else if (!LoadFilterModule(DefaultModulePath(), &module, &error)) {
         Fail(&reply, GIMP_PDB_EXECUTION_ERROR, error);
     } else {

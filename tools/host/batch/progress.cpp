@@ -1,14 +1,11 @@
 // progress.cpp: the line, its fitting to the terminal, and the summary.
 #include "progress.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "hostkit/file_paths.h"
-
 #include "os/host_os.h"
 
 namespace {
@@ -99,9 +96,9 @@ void Clear(Progress* p) {
 }  // namespace
 
 double InputBytes(const std::string& path) {
-    struct stat info;
-    if (path == "-" || stat(path.c_str(), &info) != 0) return 0;
-    return static_cast<double>(info.st_size);
+    std::int64_t size = 0;
+    if (path == "-" || !FileSizeOf(path, &size)) return 0;
+    return static_cast<double>(size);
 }
 
 bool ProgressWanted(bool quiet) {
@@ -176,8 +173,9 @@ void DrawProgress(Progress* progress) {
     if (text == progress->shown) return;
     // Written over the old text, then padded where the old was longer.
     int stale = Columns(progress->shown) - Columns(text);
-    std::fprintf(stderr, "\r%s%*s", text.c_str(), stale > 0 ? stale : 0, "");
-    if (stale > 0) std::fprintf(stderr, "\r%s", text.c_str());
+    std::string line = "\r" + text + std::string(stale > 0 ? stale : 0, ' ');
+    if (stale > 0) line += "\r" + text;
+    WriteText(stderr, line);
     std::fflush(stderr);
     progress->shown = text;
 }
@@ -198,6 +196,8 @@ void FinishProgress(Progress* progress, const std::string& into) {
     if (progress->failed > 0) count += " of " + std::to_string(progress->fileCount);
     std::string what = done == 1 && progress->failed == 0 ? " picture" : " pictures";
     std::string held = progress->heldBack.empty() ? "" : " (" + progress->heldBack + ")";
-    std::fprintf(stderr, "bevelled %s%s into %s in %.1f s%s\n", count.c_str(), what.c_str(),
-                 into.c_str(), seconds, held.c_str());
+    char time[32];
+    std::snprintf(time, sizeof time, "%.1f", seconds);
+    WriteText(stderr,
+              "bevelled " + count + what + " into " + into + " in " + time + " s" + held + "\n");
 }

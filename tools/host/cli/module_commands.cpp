@@ -5,6 +5,7 @@
 #include "exit_codes.h"
 #include "hostkit/file_paths.h"
 #include "hostkit/filter_module.h"
+#include "os/host_os.h"
 #include "settings_folder.h"
 
 namespace {
@@ -25,7 +26,7 @@ bool LoadChosenModule(const CommandLine& line, FilterModule* module) {
 int RunTitleCommand(const CommandLine& line) {
     FilterModule module;
     if (!LoadChosenModule(line, &module)) return kExitFailed;
-    std::printf("%s\n", FilterTitle(module).c_str());
+    WriteText(stdout, FilterTitle(module) + "\n");
     UnloadFilterModule(&module);
     return kExitDone;
 }
@@ -49,8 +50,12 @@ int RunOptionsCommand(const CommandLine& line) {
         return kExitFailed;
     }
     // A console program has no window of its own to own the dialog.
-    ShowFilterOptions(module, nullptr, folder);
+    bool shown = ShowFilterOptions(module, nullptr, folder, &error);
     UnloadFilterModule(&module);
+    if (!shown) {
+        ReportError(error);
+        return kExitFailed;
+    }
     SettingsFileRead read = InspectSettingsFile(folder);
     if (read.state == SettingsFileState::kUnreadable) {
         ReportError(read.error);
@@ -58,7 +63,7 @@ int RunOptionsCommand(const CommandLine& line) {
     }
     FilterSettings values = read.values;
     bool found = read.state != SettingsFileState::kMissing;
-    std::printf("folder %s%s\n", folder.c_str(), found ? "" : " (no settings file: defaults)");
+    WriteText(stdout, "folder " + folder + (found ? "" : " (no settings file: defaults)") + "\n");
     for (int i = 0; i < 4; ++i) {
         std::printf("%s %d\n", kSettingBounds[i].name, static_cast<int>(SettingValue(values, i)));
     }

@@ -3,6 +3,7 @@
 
 #include "commands.h"
 #include "exit_codes.h"
+#include "os/host_os.h"
 #include "progress.h"
 
 namespace {
@@ -26,7 +27,7 @@ void ReportError(const std::string& message) {
         return;
     }
     ClearShownProgress();
-    std::fprintf(stderr, "button-host: %s\n", message.c_str());
+    WriteText(stderr, "button-host: " + message + "\n");
 }
 
 int ReportUsage(const std::string& message) {

@@ -4,12 +4,13 @@
 
 #include "commands.h"
 #include "exit_codes.h"
+#include "os/host_os.h"
 #include "settings_folder.h"
 
 namespace {
 
 void PrintSettings(const std::string& folder, const FilterSettings& values, bool found) {
-    std::printf("folder %s%s\n", folder.c_str(), found ? "" : " (no settings file: defaults)");
+    WriteText(stdout, "folder " + folder + (found ? "" : " (no settings file: defaults)") + "\n");
     for (int i = 0; i < 4; ++i) {
         std::printf("%s %d\n", kSettingBounds[i].name, static_cast<int>(SettingValue(values, i)));
     }

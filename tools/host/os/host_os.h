@@ -6,6 +6,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+// The program's arguments, its own name first, in UTF-8. On Windows they are taken from the wide
+// command line, and a name with '*' or '?' that was not quoted is replaced by the files it matches
+// (in name order), as a Windows shell leaves that to the program; false with "PATTERN: no file
+// matches" when one matches nothing. Elsewhere the shell has done it: argv as it is.
+bool ProgramArguments(int argc, char** argv, std::vector<std::string>* arguments,
+                      std::string* error);
+
+// Writes text (UTF-8) to a standard stream: to a console as its characters, to a pipe or a file as
+// the UTF-8 bytes.
+void WriteText(FILE* stream, const std::string& text);
 
 // This process's id.
 int ProcessId();

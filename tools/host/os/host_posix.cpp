@@ -13,6 +13,15 @@
 #include "hostkit/file_paths.h"
 #include "os/host_os.h"
 
+bool ProgramArguments(int argc, char** argv, std::vector<std::string>* arguments, std::string*) {
+    arguments->assign(argv, argv + argc);
+    return true;
+}
+
+void WriteText(FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
 int ProcessId() {
     return static_cast<int>(getpid());
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "hostkit/file_paths.h"
+#include "hostkit/os/wide_windows.h"
+#include "os/command_line_windows.h"
 #include "worker_process.h"
 
 namespace {
@@ -14,28 +16,6 @@ namespace {
 constexpr int kMostWorkers = 256;
 std::intptr_t g_registered[kMostWorkers];
 volatile int g_registeredCount = 0;
-
-// One argument as the C runtime's command-line parser reads it back: quoted when it holds a blank
-// or a quote, with backslashes doubled only before a quote.
-std::string Quoted(const std::string& argument) {
-    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
-    std::string out = "\"";
-    size_t slashes = 0;
-    for (char c : argument) {
-        if (c == '\\') {
-            ++slashes;
-            continue;
-        }
-        if (c == '"')
-            out.append(slashes * 2 + 1, '\\');
-        else
-            out.append(slashes, '\\');
-        slashes = 0;
-        out += c;
-    }
-    out.append(slashes * 2, '\\');
-    return out + "\"";
-}
 
 // One job holds every worker, closed only when this process ends: the system then ends the
 // workers too (however this process ended), so none goes on to put an output in place.
@@ -67,27 +47,39 @@ bool StartWorker(const std::string& program, const std::vector<std::string>& arg
     // The parent's ends stay in the parent.
     SetHandleInformation(parentIn, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(parentOut, HANDLE_FLAG_INHERIT, 0);
-    std::string command = Quoted(program);
+    // CreateProcess takes no \\?\ form: a program past MAX_PATH is started by its short name.
+    std::wstring application = Widen(program);
+    std::string name = program;
+    if (application.size() >= MAX_PATH) {
+        std::wstring shortPath = ShortPath(WidePath(program));
+        if (!shortPath.empty()) {
+            application = shortPath;
+            name = Narrow(shortPath);
+        }
+    }
+    std::string command = QuotedArgument(name);
     for (const std::string& argument : arguments)
-        command += " " + Quoted(argument);
-    STARTUPINFOA start = {};
+        command += " " + QuotedArgument(argument);
+    STARTUPINFOW start = {};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
     start.hStdInput = childIn;
     start.hStdOutput = childOut;
     start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process = {};
-    std::vector<char> text(command.begin(), command.end());
+    // CreateProcessW may write into the command line it is given.
+    std::wstring wide = Widen(command);
+    std::vector<wchar_t> text(wide.begin(), wide.end());
     text.push_back(0);
     // Suspended until it is in the job, so that it can start nothing outside it.
-    BOOL started = CreateProcessA(program.c_str(), text.data(), nullptr, nullptr, TRUE,
+    BOOL started = CreateProcessW(application.c_str(), text.data(), nullptr, nullptr, TRUE,
                                   CREATE_SUSPENDED, nullptr, nullptr, &start, &process);
     CloseHandle(childIn);
     CloseHandle(childOut);
     if (!started) {
         CloseHandle(parentIn);
         CloseHandle(parentOut);
-        *error = "cannot start a worker: error " + std::to_string(GetLastError());
+        *error = "cannot start a worker: " + WindowsErrorText(GetLastError());
         return false;
     }
     if (WorkersJob() != nullptr) AssignProcessToJobObject(WorkersJob(), process.hProcess);

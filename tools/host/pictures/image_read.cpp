@@ -97,7 +97,7 @@ bool ReadImage(const std::string& path, Image* image, std::string* error) {
     *image = Image();
     bool fromInput = IsStandardStream(path);
     std::string name = StreamName(path);
-    FILE* file = fromInput ? BinaryStandardInput() : std::fopen(path.c_str(), "rb");
+    FILE* file = fromInput ? BinaryStandardInput() : OpenFileForReading(path);
     if (file == nullptr) {
         *error = name + ": cannot open: " + ErrorText(errno);
         return false;
@@ -158,7 +158,7 @@ bool ReadImage(const std::string& path, Image* image, std::string* error) {
 
 bool ReadImageSize(const std::string& path, int* width, int* height, const PictureFormat** found) {
     if (IsStandardStream(path)) return false;  // a pipe is read once, by ReadImage
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = OpenFileForReading(path);
     if (file == nullptr) return false;
     std::vector<unsigned char> bytes;
     bool read = ReadBytes(file, kHeaderBytes, &bytes);

@@ -3,23 +3,7 @@
 
 #include "filter_module.h"
 #include "os/os_module.h"
-
-namespace {
-
-std::string LastErrorText() {
-    char text[512] = {};
-    DWORD code = GetLastError();
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, text, sizeof text, nullptr);
-    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
-                          text[length - 1] == ' ' || text[length - 1] == '.')) {
-        text[--length] = 0;
-    }
-    if (length == 0) return "error " + std::to_string(code);
-    return text;
-}
-
-}  // namespace
+#include "os/wide_windows.h"
 
 std::string ModuleFileName(const std::string& stem) {
     return stem + ".dll";
@@ -34,8 +18,20 @@ bool OptionsDialogShown() {
 }
 
 bool OpenModule(const std::string& path, void** handle, std::string* reason) {
-    *handle = LoadLibraryA(path.c_str());
-    if (*handle == nullptr) *reason = LastErrorText();
+    // The wide call, so that a module in any folder can be loaded; the \\?\ form where the path is
+    // long. The loader's message boxes stay off: a module it cannot load is reported here.
+    UINT before = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    *handle = LoadLibraryW(WidePath(path).c_str());
+    DWORD code = GetLastError();
+    SetErrorMode(before);
+    if (*handle == nullptr) {
+        // The system's own text for this one names neither the file nor the cause a user meets:
+        // a DLL built for the other width (or a file that is no DLL at all).
+        *reason = code == ERROR_BAD_EXE_FORMAT
+                      ? "not a " + std::to_string(sizeof(void*) * 8) +
+                            "-bit DLL (a program loads only DLLs of its own width)"
+                      : WindowsErrorText(code);
+    }
     return *handle != nullptr;
 }
 

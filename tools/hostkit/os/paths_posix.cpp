@@ -36,6 +36,27 @@ bool IsFolder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool FileSizeOf(const std::string& path, std::int64_t* size) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+    *size = static_cast<std::int64_t>(info.st_size);
+    return true;
+}
+
+FILE* OpenFileForReading(const std::string& path) {
+    return std::fopen(path.c_str(), "rb");
+}
+
+bool RemoveFileAt(const std::string& path) {
+    return unlink(path.c_str()) == 0;
+}
+
+bool FolderForModule(const std::string& folder, std::string* text, std::string*) {
+    // The module opens the bytes it is given, as this program does.
+    *text = folder;
+    return true;
+}
+
 bool MakeOneFolder(const std::string& folder, int* reason) {
     if (mkdir(folder.c_str(), 0777) == 0) return true;
     *reason = errno;

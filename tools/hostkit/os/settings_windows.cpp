@@ -1,14 +1,15 @@
 // settings_windows.cpp: the user's settings folder under APPDATA, and private folders in the
 // temporary folder given.
-#include <direct.h>
 #include <process.h>
 #include <windows.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cwchar>
 
 #include "file_paths.h"
 #include "os/os_settings.h"
+#include "os/wide_windows.h"
 #include "settings_store.h"
 
 std::string UserSettingsFolderHint() {
@@ -16,9 +17,10 @@ std::string UserSettingsFolderHint() {
 }
 
 std::string UserSettingsFolder(std::string* why) {
-    const char* appData = std::getenv("APPDATA");
+    // The wide environment: the narrow one holds the ANSI form, '?' for a user name outside it.
+    const wchar_t* appData = _wgetenv(L"APPDATA");
     if (appData != nullptr && appData[0] != 0) {
-        return WithTrailingSeparator(appData) + "Button\\";
+        return WithTrailingSeparator(Narrow(appData, wcslen(appData))) + "Button\\";
     }
     *why = "APPDATA is not set";
     return "";
@@ -30,11 +32,11 @@ bool MakePrivateFolder(const std::string& parent, std::string* made, std::string
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name =
             parent + "button-" + std::to_string(_getpid()) + "-" + std::to_string(attempt);
-        if (_mkdir(name.c_str()) == 0) {
+        if (CreateDirectoryW(WidePath(name).c_str(), nullptr)) {
             *made = name;
             return true;
         }
-        reason = errno;
+        reason = GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
         if (reason != EEXIST) break;
     }
     *error =
@@ -43,18 +45,18 @@ bool MakePrivateFolder(const std::string& parent, std::string* made, std::string
 }
 
 void RemoveEmptyFolder(const std::string& folder) {
-    _rmdir(folder.c_str());
+    RemoveDirectoryW(WidePath(folder).c_str());
 }
 
 int ReadSmallFile(const std::string& path, unsigned char* bytes, std::size_t size, std::size_t* got,
                   long long* length, std::string* error) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
             // A folder part that is a file reads as a missing path here; say so.
             std::string folder = FolderOf(path);
-            DWORD above = GetFileAttributesA(folder.substr(0, folder.size() - 1).c_str());
+            DWORD above = GetFileAttributesW(WidePath(folder.substr(0, folder.size() - 1)).c_str());
             if (code == ERROR_PATH_NOT_FOUND && above != INVALID_FILE_ATTRIBUTES &&
                 (above & FILE_ATTRIBUTE_DIRECTORY) == 0) {
                 *error = folder.substr(0, folder.size() - 1) + ": is a file, not a folder";
@@ -70,7 +72,7 @@ int ReadSmallFile(const std::string& path, unsigned char* bytes, std::size_t siz
         *error = path + ": is a folder, not a file";
         return -1;
     }
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+    HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -94,7 +96,7 @@ int ReadSmallFile(const std::string& path, unsigned char* bytes, std::size_t siz
 bool HoldFileLock(const std::string& folder, std::intptr_t* handle, std::string* error) {
     // A folder cannot be locked here: a file beside the settings file stands for it.
     std::string path = folder + kSettingsFileName + ".lock";
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+    HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

@@ -38,9 +38,11 @@ echo "check-gimp3-archive: $archive"
 # Kinds, the owner's execute bit, owners and names as tar lists them, in the order of the names.
 listing=$(tar -tvzf "$archive" | awk '{print substr($1, 1, 1) substr($1, 4, 1), $2, $NF}' |
     LC_ALL=C sort -k3)
-check "the archive holds the README and the plug-in's folder, nothing else" same_text \
-    "dx 0/0 $name/
+check "the archive holds the README, the licences and the plug-in's folder, nothing else" \
+    same_text "dx 0/0 $name/
+-- 0/0 $name/LICENSE
 -- 0/0 $name/README.txt
+-- 0/0 $name/THIRD-PARTY-NOTICES.txt
 dx 0/0 $name/button-gimp3/
 -x 0/0 $name/button-gimp3/button-gimp3
 -- 0/0 $name/button-gimp3/button.so

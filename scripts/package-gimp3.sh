@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The GIMP 3 plug-in's release archive, built in the Debian 13 root of scripts/debian13-root.sh
 # (libgimp 3 is not in Debian 12), then read back by scripts/check-gimp3-archive.sh:
-#   dist/button-VERSION-gimp3-linux-x86_64.tar.gz, one folder of that name holding README.txt
-#   and button-gimp3/ (the plug-in, button.so and libbuttonplatform.so), the folder a user copies
-#   into GIMP 3's plug-ins folder as it is.
+#   dist/button-VERSION-gimp3-linux-x86_64.tar.gz, one folder of that name holding README.txt,
+#   LICENSE, THIRD-PARTY-NOTICES.txt and button-gimp3/ (the plug-in, button.so and
+#   libbuttonplatform.so), the folder a user copies into GIMP 3's plug-ins folder as it is.
+# As in the other archives the binaries are stripped, their debug information kept beside the
+# archives in dist/button-VERSION-debug/gimp3-linux-x86_64/FILE.debug.
 # The README names what the files need, as read from them: GIMP 3.0's libraries, the oldest C
 # library and C++ library they run with.
 # Usage: scripts/package-gimp3.sh [OUT_DIR]   (default build-package: the build in OUT_DIR/gimp3)
@@ -57,9 +59,29 @@ mkdir -p "$stage/$name/button-gimp3"
 install -m 755 "$bin/button-gimp3" "$stage/$name/button-gimp3/"
 # Not executable: the plug-in is the one program in its folder.
 install -m 644 "$bin/button.so" "$bin/libbuttonplatform.so" "$stage/$name/button-gimp3/"
+debug=dist/button-$version-debug/gimp3-linux-x86_64
+rm -rf "$debug"
+mkdir -p "$debug"
+for file in "${files[@]}"; do
+    path=$stage/$name/button-gimp3/$file
+    objcopy --only-keep-debug "$path" "$debug/$file.debug"
+    strip --strip-unneeded "$path"
+    objcopy --add-gnu-debuglink="$debug/$file.debug" "$path"
+done
+cp LICENSE "$stage/$name/LICENSE"
+cat >"$stage/$name/THIRD-PARTY-NOTICES.txt" <<EOF
+Third-party software used by Button's GIMP 3 plug-in
+
+No third-party library is included in this archive. button-gimp3 uses the system's GIMP 3.0
+libraries (libgimp, GEGL, babl) with GTK 3 and GLib, and every file here the system's C and C++
+libraries, each under its own licence as the system ships it: in Debian,
+/usr/share/doc/PACKAGE/copyright.
+EOF
 cat >"$stage/$name/README.txt" <<EOF
 Button $version, the GIMP 3 plug-in, for Linux (x86-64)
 
+LICENSE                    Button's licence (MIT)
+THIRD-PARTY-NOTICES.txt    the libraries the plug-in uses
 button-gimp3/              the plug-in's folder, to copy as it is into GIMP 3's plug-ins folder
   button-gimp3             the plug-in: Filters > Decor > Button... for RGB and grey images
   button.so                the filter module, which the plug-in loads from its own folder

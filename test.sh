@@ -45,6 +45,16 @@ fi
 jobs=$(nproc)
 declare -A result
 
+# Objects compiled before, in any build folder or clone of the tree, come from ccache's store in
+# the project's cache folder (keyed by compiler, flags and preprocessed source; paths taken
+# relative to the tree, so that another clone hits too). CMake reads the launcher from the
+# environment at a build folder's first configure.
+if command -v ccache >/dev/null; then
+    export CCACHE_DIR=${XDG_CACHE_HOME:-$HOME/.cache}/button/ccache
+    export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
+
 build() {  # build DIR CMAKE_ARGS...
     local dir=$1
     shift
@@ -69,9 +79,12 @@ suite() {  # suite NAME DIR CMAKE_ARGS... ; the suites of one build
         status=$?
     elif [ "$name" = web ]; then
         # No suites of its own: the module and library parity cases under node against the native
-        # build, then the page in headless Chromium against the native host.
+        # build, the page's build of the host's picture code against the native host on the
+        # picture seeds, then the page in headless Chromium against the native host.
         scripts/parity/module.sh build "$dir" && echo "parity module: same output under node" &&
             scripts/parity/libraries.sh build "$dir" &&
+            node tests/web/host_parity.mjs "$dir/bin/button.js" build/bin/button-host \
+                fuzz/corpus/picture_file &&
             node tests/web/browser_test.mjs build/bin/button-host
         status=$?
     else
@@ -143,8 +156,9 @@ target_web() {
     fi
     local web_toolchain
     web_toolchain=$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake
-    NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} \
-        suite web build-web -DCMAKE_TOOLCHAIN_FILE="$web_toolchain" -DCMAKE_BUILD_TYPE=Release
+    # Emscripten's compilers are scripts that ccache does not know.
+    NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} CMAKE_C_COMPILER_LAUNCHER= \
+        CMAKE_CXX_COMPILER_LAUNCHER= suite web build-web -DCMAKE_TOOLCHAIN_FILE="$web_toolchain" -DCMAKE_BUILD_TYPE=Release
 }
 
 # The fuzz targets only have to build here; scripts/fuzz.sh runs them.

@@ -6,11 +6,15 @@
 # same process; the end-to-end rows time `button-host apply` on a generated 4096 x 4096 PPM and
 # ImageMagick's `convert in.ppm -raise 12 out.ppm` on the same file, each run several times, best
 # time kept. One more row runs FilterProc of the page's WebAssembly module (build-web/, made by
-# scripts/web.sh) under node with the defaults on 4096 x 4096, median of BENCH_RUNS * 2 runs,
-# against the native module's time on the same image size; the page itself, in headless Chromium
+# scripts/web.sh) under node with the defaults on 4096 x 4096 against the native module's on the
+# same size, the two taking turns BENCH_RUNS times so that both see the machine alike (medians);
+# the page itself, in headless Chromium
 # on 6000 x 4000 (bench/web_page_bench.mjs), from a control's change to its result on screen, and
 # during a drag the results a second and the longest gap between frames. The batch row times 48
-# 12-megapixel JPEGs through button-host -j 1 and -j 4 and through ImageMagick's mogrify.
+# 12-megapixel JPEGs through button-host -j 1 and -j 4 and through ImageMagick's mogrify. The
+# 24-megapixel rows time PNG, JPEG, TIFF and WebP files each way against ImageMagick's -raise and
+# `vips copy` (libvips-tools, installed by `scripts/setup.sh bench`), with sizes and peak memory.
+# BENCH_ONLY=pictures runs those rows alone.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,7 +22,8 @@ build=${1:-$root/build-bench}
 runs=${BENCH_RUNS:-5}
 cd "$root"
 
-"$root/scripts/setup.sh" test
+"$root/scripts/setup.sh" bench
+only=${BENCH_ONLY:-}
 # The package's own program, not whatever else answers to the name first on the path.
 convert_bin=/usr/bin/convert
 [ -x "$convert_bin" ] || convert_bin=$(command -v convert || true)
@@ -27,11 +32,103 @@ if [ -z "$convert_bin" ] || ! "$convert_bin" -version 2>/dev/null | grep -q Imag
     exit 1
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUTTON_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUTTON_TESTS=OFF \
+    -DBUTTON_PNG_LIBDEFLATE=ON >/dev/null
 ninja -C "$build" -j "$(nproc)" button button-bench button-host >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# 24-megapixel pictures through each format's libraries, against ImageMagick's -raise and
+# libvips's copy (decode and encode, no filter) on the same files: a photograph (skimage's coffee,
+# scaled up, with light grain) and a flat picture (a graded sky, flat ground, a wall, a hill and a
+# detailed patch). Best of BENCH_BIG_RUNS (default 3) each, with the output sizes and the peak
+# memory (resident) of the best run. JPEG and WebP at quality 90 everywhere; the host's JPEG keeps
+# the input's blocks (no --quality), and the row says whether the inside decodes as the input's.
+pictures() {
+    echo "bench: timing 6000 x 4000 pictures against ImageMagick and vips" >&2
+    local big_runs=${BENCH_BIG_RUNS:-3}
+    local coffee=/usr/lib/python3/dist-packages/skimage/data/coffee.png
+    "$convert_bin" "$coffee" -filter Lanczos -resize '6000x4000!' -attenuate 0.15 \
+        +noise Gaussian -depth 8 "$work/photo.ppm"
+    "$convert_bin" -size 6000x4000 gradient:'#6890d0'-'#c8d8f0' -fill '#d8c8a0' \
+        -draw 'rectangle 0,2700 5999,3999' -fill '#405830' \
+        -draw 'ellipse 3000,2700 1800,700 180,360' -fill '#f0f0e8' \
+        -draw 'rectangle 600,1500 1400,2700' \
+        \( -size 1200x900 xc:gray +noise Random -resize 2400x1800 \) -geometry +3300+300 \
+        -composite -depth 8 "$work/flat.ppm"
+    timed() {  # timed OUT COMMAND...: best "seconds peak-KiB" of big_runs runs
+        local best="" line
+        for _ in $(seq "$big_runs"); do
+            if ! /usr/bin/time -f "%e %M" -o "$work/time.txt" "${@:2}" >/dev/null \
+                2>"$work/error.txt"; then
+                echo "bench: failed: ${*:2}" >&2
+                cat "$work/error.txt" >&2
+                return 1
+            fi
+            line=$(tail -1 "$work/time.txt")
+            if [ -z "$best" ] || python3 -c "import sys; sys.exit(0 if ${line%% *} < ${best%% *} else 1)"; then
+                best=$line
+            fi
+        done
+        echo "$best $(stat -c %s "$1")"
+    }
+    picture_rows=""
+    for picture in photo flat; do
+        "$convert_bin" "$work/$picture.ppm" "$work/$picture.png"
+        "$convert_bin" "$work/$picture.ppm" -quality 90 "$work/$picture.jpg"
+        "$convert_bin" "$work/$picture.ppm" -compress lzw "$work/$picture.tif"
+        "$convert_bin" "$work/$picture.ppm" -quality 90 "$work/$picture.webp"
+        for extension in png jpg tif webp; do
+            local in=$work/$picture.$extension vips_out=$work/vips.$extension
+            case $extension in
+                jpg | webp) vips_out+="[Q=90]" ;;
+                tif) vips_out+="[compression=lzw,predictor=horizontal]" ;;
+            esac
+            local h m v inside=-
+            h=$(timed "$work/host.$extension" "$build/bin/button-host" apply "$in" \
+                -o "$work/host.$extension" --settings "$work/settings/" --force -q)
+            m=$(timed "$work/magick.$extension" "$convert_bin" "$in" -raise 12 -quality 90 \
+                "$work/magick.$extension")
+            v=$(timed "$work/vips.$extension" vips copy "$in" "$vips_out")
+            if [ "$extension" = jpg ]; then
+                inside=$(python3 "$root/scripts/bench_inside.py" "$in" "$work/host.jpg")
+            fi
+            picture_rows+="$picture $extension $h $m $v $inside;"
+        done
+    done
+}
+
+# The pictures' table from picture_rows: times, ratios, sizes and peak memory, with the goals.
+print_pictures() {
+    python3 - "$picture_rows" <<'PY'
+import sys
+
+print("%-18s %7s %7s %7s %6s %6s %9s %9s %9s %6s %6s %6s %6s" % (
+    "6000 x 4000", "host s", "IM s", "vips s", "/IM", "/vips", "host MB", "IM MB", "vips MB",
+    "host", "IM", "vips", "inside"))
+print("%-18s %7s %7s %7s %6s %6s %9s %9s %9s %6s %6s %6s" % (
+    "", "", "", "", "", "", "", "", "", "MiB", "MiB", "MiB"))
+for row in filter(None, sys.argv[1].split(";")):
+    f = row.split()
+    picture, ext = f[0], f[1]
+    (ht, hk, hs), (mt, mk, ms), (vt, vk, vs) = [(float(f[i]), int(f[i + 1]), int(f[i + 2]))
+                                                for i in (2, 5, 8)]
+    inside = f[11]
+    print("%-18s %7.2f %7.2f %7.2f %6.2f %6.2f %9.2f %9.2f %9.2f %6.0f %6.0f %6.0f %6s" % (
+        "%s %s" % (picture, ext.upper()), ht, mt, vt, ht / mt, ht / vt, hs / 1e6, ms / 1e6,
+        vs / 1e6, hk / 1024, mk / 1024, vk / 1024, inside))
+print("goals: PNG host/IM <= 0.45, host/vips <= 0.6, size <= IM's; "
+      "JPEG host/IM <= 0.4, inside as the input's")
+PY
+}
+
+mkdir -p "$work/settings"  # empty: the module's defaults 12, 12, 50, 1
+if [ "$only" = pictures ]; then
+    pictures
+    print_pictures
+    exit 0
+fi
 
 echo "bench: running the benchmarks (about a minute)" >&2
 "$build/bin/button-bench" --benchmark_format=json --benchmark_out="$work/bench.json" \
@@ -59,37 +156,30 @@ host_time=$(best "$build/bin/button-host" apply "$work/in.ppm" -o "$work/out.ppm
     --settings "$work/settings/" --force -q)
 magick_time=$(best "$convert_bin" "$work/in.ppm" -raise 12 "$work/magick.ppm")
 
-echo "bench: timing FilterProc in WebAssembly under node on 4096 x 4096" >&2
+# The WebAssembly module and the native one take turns, so that a machine busy for a while slows
+# both alike; each turn is two timed runs of the one and the native benchmark's own repetitions.
+echo "bench: timing FilterProc in WebAssembly under node and natively, in turns, on 4096 x 4096" >&2
 "$root/scripts/web.sh" >/dev/null
-wasm=$(node "$root/bench/wasm_filter_bench.mjs" "$root/build-web/bin/button.js" 4096 $((runs * 2)))
+wasm_turns="" native_turns=""
+for _ in $(seq "$runs"); do
+    wasm_turns+="$(node "$root/bench/wasm_filter_bench.mjs" "$root/build-web/bin/button.js" 4096 2);"
+    native_turns+="$("$build/bin/button-bench" --benchmark_filter='^FilterRun/defaults_12_12_50_1/4096' \
+        --benchmark_format=json --benchmark_min_time=0.3 2>/dev/null |
+        python3 -c 'import json, sys
+b = json.load(sys.stdin)["benchmarks"][0]
+print(b["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]])') "
+done
+wasm=$(python3 - "$wasm_turns" "$native_turns" <<'PY'
+import json, statistics, sys
+wasm = [json.loads(t)["median_ms"] for t in sys.argv[1].split(";") if t.strip()]
+native = [float(t) for t in sys.argv[2].split()]
+print(json.dumps({"median_ms": statistics.median(wasm),
+                  "native_median_ms": statistics.median(native)}))
+PY
+)
+pictures
 echo "bench: timing the page in Chromium on 6000 x 4000" >&2
 page=$(node "$root/bench/web_page_bench.mjs" $((runs * 2)))
-
-# 24-megapixel pictures, JPEG -> JPEG and PNG -> PNG through the picture libraries, against
-# ImageMagick on the same files: one photo-like with large flat areas (a graded sky, flat ground,
-# a wall, a hill) and a detailed patch, and one detailed all over (smoothed noise). Best of
-# BENCH_BIG_RUNS (default 3) each, with the output sizes.
-echo "bench: timing 6000 x 4000 JPEG and PNG against ImageMagick" >&2
-big_runs=${BENCH_BIG_RUNS:-3}
-"$convert_bin" -size 6000x4000 gradient:'#6890d0'-'#c8d8f0' -fill '#d8c8a0' \
-    -draw 'rectangle 0,2700 5999,3999' -fill '#405830' -draw 'ellipse 3000,2700 1800,700 180,360' \
-    -fill '#f0f0e8' -draw 'rectangle 600,1500 1400,2700' \
-    \( -size 1200x900 xc:gray +noise Random -resize 2400x1800 \) -geometry +3300+300 -composite \
-    -depth 8 "$work/flat.ppm"
-"$convert_bin" -size 1500x1000 xc:gray +noise Random -resize 6000x4000 -depth 8 "$work/detailed.ppm"
-big_rows=""
-for picture in flat detailed; do
-    "$convert_bin" "$work/$picture.ppm" "$work/$picture.png"
-    "$convert_bin" "$work/$picture.ppm" -quality 90 "$work/$picture.jpg"
-    for extension in jpg png; do
-        in=$work/$picture.$extension
-        h=$(runs=$big_runs best "$build/bin/button-host" apply "$in" -o "$work/host.$extension" \
-            --settings "$work/settings/" --force -q)
-        m=$(runs=$big_runs best "$convert_bin" "$in" -raise 12 "$work/magick.$extension")
-        big_rows+="$picture $extension $h $m $(stat -c %s "$work/host.$extension")"
-        big_rows+=" $(stat -c %s "$work/magick.$extension");"
-    done
-done
 
 # A batch: 48 12-megapixel JPEGs into an output folder with -j 1 and -j 4, against ImageMagick's
 # mogrify (its own threads) over copies of the same files, once each.
@@ -112,7 +202,7 @@ for jobs in 1 4; do
 done
 batch_times+=$(runs=1 best mogrify -raise 12 "$work/batch-magick"/*.jpg)
 
-python3 - "$work/bench.json" "$host_time" "$magick_time" "$wasm" "$big_rows" "$batch_times" \
+python3 - "$work/bench.json" "$host_time" "$magick_time" "$wasm" "" "$batch_times" \
     "$page" <<'PY'
 import json, sys
 
@@ -135,7 +225,7 @@ for size in (4096, 1024):
         goal = "<= %d" % goals[name] if size == 4096 and name in goals else ""
         print("%-46s %10.2f %9.2f %9.0f %8s" % ("FilterProc %s %d" % (name, size), ms(b),
                                                  b["x_pass"], b["MP/s"], goal))
-native = ms(rows["FilterRun/defaults_12_12_50_1/4096"])
+native = wasm["native_median_ms"]  # measured in turns with the WebAssembly runs
 print("%-46s %10.2f %9s %9.0f %8s" % ("FilterProc defaults 4096, WebAssembly (node)",
                                        wasm["median_ms"], "", 4096 * 4096 / 1e3 / wasm["median_ms"],
                                        ""))
@@ -172,19 +262,6 @@ print("%-46s %10.1f" % ("button-host apply (defaults)", host * 1e3))
 print("%-46s %10.1f" % ("convert in.ppm -raise 12 out.ppm", magick * 1e3))
 print("%-46s %10.2f %8s" % ("ratio button-host / ImageMagick", host / magick, "<= 0.5"))
 print()
-print("%-34s %8s %8s %6s %6s %11s %11s %7s" % ("end to end, 6000 x 4000", "host s", "IM s",
-                                              "ratio", "goal", "host bytes", "IM bytes",
-                                              "size"))
-goal = {"jpg": "<= 0.6", "png": "<= 0.8"}
-for row in filter(None, sys.argv[5].split(";")):
-    picture, ext, h, m, hs, ms_ = row.split()
-    h, m, hs, ms_ = float(h), float(m), int(hs), int(ms_)
-    name = "%s, %s -> %s" % (picture, ext.upper(), ext.upper())
-    size = "%+.1f%%" % (100.0 * (hs - ms_) / ms_)
-    print("%-34s %8.2f %8.2f %6.2f %6s %11d %11d %7s" % (name, h, m, h / m, goal[ext], hs, ms_,
-                                                          size))
-print("(PNG goal: the host's file no more than 3% larger than ImageMagick's)")
-print()
 one, four, mogrify = (float(t) for t in sys.argv[6].split())
 print("%-46s %10s %8s %8s" % ("batch, 48 JPEGs of 4000 x 3000", "time s", "ratio", "goal"))
 print("%-46s %10.2f" % ("button-host -j 1", one))
@@ -192,3 +269,5 @@ print("%-46s %10.2f %8.2f %8s" % ("button-host -j 4 (ratio to -j 1)", four, four
 print("%-46s %10.2f %8.2f %8s" % ("mogrify -raise 12 (ratio -j 4 / mogrify)", mogrify,
                                    four / mogrify, "<= 0.2"))
 PY
+echo
+print_pictures

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a profile needs and a fresh machine lacks; does nothing when all is
 # there. Runs as root, or through sudo. The lists are in scripts/packages.txt.
-# Usage: scripts/setup.sh [run|gimp|gimp3|web|test]
+# Usage: scripts/setup.sh [run|gimp|gimp3|web|test|bench]
 #   run   the native build and the host: what ./run.sh needs, no Windows toolchain and no Wine
 #   gimp  run, and GIMP 2.10 with its development files: what scripts/install-gimp-plugin.sh needs
 #   gimp3 run, and GIMP 3.0 with its development files, where the system has them (Debian 13):
@@ -10,6 +10,7 @@
 #   test  everything: the Windows build and Wine, the suites, fuzzing, Valgrind, the benchmarks,
 #         the GIMP suite, the browser test (with its npm package) and the screenshot (the default,
 #         so that a bare call leaves nothing out)
+#   bench test, and the peers scripts/bench.sh alone compares with (libvips's tools)
 set -euo pipefail
 
 profile=${1:-test}
@@ -19,8 +20,9 @@ case $profile in
     gimp3) wanted=(run gimp3) ;;
     web) wanted=(run web) ;;
     test) wanted=(run gimp web test) ;;
+    bench) wanted=(run gimp web test bench) ;;
     *)
-        echo "usage: scripts/setup.sh [run|gimp|gimp3|web|test]" >&2
+        echo "usage: scripts/setup.sh [run|gimp|gimp3|web|test|bench]" >&2
         exit 2
         ;;
 esac
@@ -31,7 +33,7 @@ while read -r line || [ -n "$line" ]; do
     read -r -a words <<<"${line%%#*}"
     [ ${#words[@]} -gt 0 ] || continue
     case ${words[0]} in
-        run | gimp | gimp3 | web | test) ;;
+        run | gimp | gimp3 | web | test | bench) ;;
         *)
             echo "setup: $list names an unknown profile: ${words[0]}" >&2
             exit 1
@@ -55,7 +57,7 @@ done
 
 # The test and web profiles cross-build the host's picture libraries from Debian's source packages
 # (scripts/cross-libs.sh), which needs source entries beside the binary ones.
-if { [ "$profile" = test ] || [ "$profile" = web ]; } && ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ &&
+if { [ "$profile" = test ] || [ "$profile" = bench ] || [ "$profile" = web ]; } && ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ &&
     ! grep -qs '^deb-src' /etc/apt/sources.list; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo=sudo
@@ -69,7 +71,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     # recommend (documentation, font and picture tools) is of no use to a build. The test profile
     # keeps Debian's choice, as Wine's recommended libraries serve the Windows programs.
     options=()
-    [ "$profile" = test ] || options+=(--no-install-recommends)
+    [ "$profile" = test ] || [ "$profile" = bench ] || options+=(--no-install-recommends)
 
     echo "setup ($profile): installing ${missing[*]}" >&2
     sudo=""
@@ -95,7 +97,7 @@ fi
 # version tests/web/package-lock.json pins, installed outside the tree in the user's cache, where
 # tests/web/browser_test.mjs looks for it. It is installed again only when the lock file changes;
 # the stamp is written once the install has succeeded.
-if [ "$profile" = test ]; then
+if [ "$profile" = test ] || [ "$profile" = bench ]; then
     lock=$(dirname "$0")/../tests/web/package-lock.json
     node_folder=${XDG_CACHE_HOME:-$HOME/.cache}/button/node
     if ! cmp -s "$lock" "$node_folder/installed.lock"; then

@@ -1,11 +1,14 @@
-// download.js: the "Download PNG" link. The whole result is made and encoded only when the link
-// is clicked: the views hold only what is on screen, and encoding a large picture after every
-// move of a control would cost more than the filter. The click that finds no file ready waits
-// for it, then clicks again; a file that cannot be made is reported, never passed over.
+// download.js: the download link and the choice of the file's format. The file is made by the
+// host's own code in the worker (the same decode, run and encode as `button-host apply`), only
+// when the link is clicked: the views hold only what is on screen, and encoding a large picture
+// after every move of a control would cost more than the filter. The click that finds no file
+// ready waits for it, then clicks again; a file that cannot be made is reported, never passed
+// over.
 
-// link: the <a>. make(): a promise of the PNG as a Blob, rejected with an Error whose message
+// link: the <a>. make(): a promise of the file as a Blob, rejected with an Error whose message
 // says why there is none. onFailed(message). Returns {offer(name), withdraw()}: offer whenever
-// the page shows a new result, to be downloaded under name; withdraw while it shows none.
+// the page shows a new result or a new format is chosen, to be downloaded under name; withdraw
+// while it shows none.
 export function createDownload(link, make, onFailed) {
     let generation = 0;
     let url = null;
@@ -56,26 +59,82 @@ export function createDownload(link, make, onFailed) {
     };
 }
 
-// The PNG of RGBA pixels, width x height, encoded by the browser; rejected when it cannot be
-// (toBlob gives null when the canvas is past what the browser will hold or encode).
-export function encodePng(width, height, pixels) {
-    const canvas = document.createElement('canvas');
-    canvas.width = width;
-    canvas.height = height;
-    const context = canvas.getContext('2d');
-    if (!context) {
-        return Promise.reject(
-            new Error(`The browser has no canvas of ${width} × ${height} for the download.`));
+// The media types of the formats the page names; the file's name says the rest.
+const mediaTypes = {
+    PNG: 'image/png',
+    JPEG: 'image/jpeg',
+    WebP: 'image/webp',
+    TIFF: 'image/tiff',
+    BMP: 'image/bmp',
+};
+
+// Formats with a quality: JPEG's, and WebP's, where 100 is lossless (as button-host takes it).
+const withQuality = new Set(['JPEG', 'WebP']);
+
+// The format controls: select (its options the formats the host writes), the quality range with
+// its output, the lossless box (WebP), the rows to hide for formats without them, and the
+// download link, whose text names the format. onChange() after every change.
+export function createFormatChoice(parts, onChange) {
+    const {select, quality, qualityShown, lossless, qualityRows, losslessRows, link} = parts;
+    let writers = [];
+    let own = null;  // {format, extension} of the picture shown, when the host writes its format
+
+    function chosen() { return writers.find((writer) => writer.name === select.value); }
+
+    function show() {
+        const name = select.value;
+        for (const row of qualityRows)
+            row.hidden = !withQuality.has(name);
+        for (const row of losslessRows)
+            row.hidden = name !== 'WebP';
+        quality.disabled = name === 'WebP' && lossless.checked;
+        qualityShown.value = quality.value;
+        link.textContent = name ? `Download ${name}` : 'Download';
     }
-    context.putImageData(new ImageData(pixels, width, height), 0, 0);
-    return new Promise((done, failed) => canvas.toBlob((blob) => {
-        canvas.width = 1;
-        canvas.height = 1;
-        if (blob)
-            done(blob);
-        else
-            failed(new Error(
-                `The browser could not encode the ${width} × ${height} result as ` +
-                'PNG (it may be short of memory).'));
-    }, 'image/png'));
+
+    select.addEventListener('change', () => {
+        show();
+        onChange();
+    });
+    quality.addEventListener('input', () => {
+        show();
+        onChange();
+    });
+    lossless.addEventListener('change', () => {
+        show();
+        onChange();
+    });
+
+    return {
+        // The formats the host writes, from the worker: [{name, extensions}], PNG first, and the
+        // quality it writes at by default.
+        setWriters(list, defaultQuality) {
+            writers = list;
+            quality.value = String(defaultQuality);
+            select.replaceChildren(...list.map(({name}) => new Option(name, name)));
+            show();
+        },
+        // A new picture: its own format is chosen where the host writes it, else PNG.
+        setPicture(format, extension) {
+            own = format ? {format, extension} : null;
+            if (writers.some((writer) => writer.name === format))
+                select.value = format;
+            else if (writers.some((writer) => writer.name === 'PNG'))
+                select.value = 'PNG';
+            show();
+        },
+        // What the host is asked for: {extension, quality, type}. The picture's own extension
+        // where its own format is chosen (a .tiff stays .tiff), else the format's first.
+        options() {
+            const writer = chosen();
+            const extension =
+                own && own.format === writer.name ? own.extension : writer.extensions[0];
+            const value = writer.name === 'WebP' && lossless.checked ? 100 : Number(quality.value);
+            return {
+                extension,
+                quality: value,
+                type: mediaTypes[writer.name] || 'application/octet-stream'
+            };
+        },
+    };
 }

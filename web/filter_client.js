@@ -16,7 +16,8 @@ export async function compileModule(url) {
     return {compiled: await WebAssembly.compile(bytes), bytes};
 }
 
-// wasm: what compileModule gives. handlers: onStarted(title), onRendered(request, done, views)
+// wasm: what compileModule gives. handlers: onStarted(title, writers, quality) with the formats
+// the host writes ([{name, extensions}]) and its default quality, onRendered(request, done, views)
 // for every render that ran, onFailed(message).
 export function createFilter(wasm, handlers) {
     const worker = new Worker('filter_worker.js');
@@ -49,7 +50,7 @@ export function createFilter(wasm, handlers) {
     worker.onmessage = (event) => {
         const message = event.data;
         if (message.type === 'started') {
-            handlers.onStarted(message.title);
+            handlers.onStarted(message.title, message.writers, message.quality);
         } else if (message.type === 'failed') {
             handlers.onFailed(message.message);
         } else {
@@ -69,11 +70,12 @@ export function createFilter(wasm, handlers) {
     }
 
     return {
-        // Decodes blob in the worker; resolves to {type: 'opened', width, height} or
-        // {type: 'refused', message, width?, height?}. Renders asked for before it are dropped.
-        open(blob, limit) {
+        // Decodes blob, the file name, in the worker; resolves to {type: 'opened', width, height,
+        // format, extension, notes} or {type: 'refused', message, width?, height?}. Renders
+        // asked for before it are dropped.
+        open(blob, name, limit) {
             waiting = null;
-            return ask({type: 'open', blob, limit});
+            return ask({type: 'open', blob, name, limit});
         },
         // request: {record, views: [{cols, rows}], ...}, kept as it is for onRendered.
         render(request) {
@@ -82,7 +84,8 @@ export function createFilter(wasm, handlers) {
             else
                 sendRender(request);
         },
-        // Resolves to {done, width, height, pixels} of the whole result with record.
-        whole(record) { return ask({type: 'whole', record}); },
+        // The host's file of the whole result with record, written as output (its extension
+        // names the format) at quality: resolves to {done, bytes?, message}.
+        apply(record, output, quality) { return ask({type: 'apply', record, output, quality}); },
     };
 }

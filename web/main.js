@@ -10,9 +10,9 @@
 // watch.
 import {watchSplit} from './compare.js';
 import {readSettings, restoreSettings, settingNames, watchSettings} from './controls.js';
-import {createDownload, encodePng} from './download.js';
+import {createDownload, createFormatChoice} from './download.js';
 import {compileModule, createFilter} from './filter_client.js';
-import {pictureSize, pixelLimit, resultName, shortOfMemory, tooLarge} from './picture.js';
+import {pixelLimit, resultName, shortOfMemory, tooLarge} from './picture.js';
 import {View, zoomText} from './view.js';
 
 const result = document.getElementById('result');
@@ -44,12 +44,35 @@ function fail(message) {
     say(message);
 }
 
+// The download is the host's file: made in the worker by the host's own code from the picture's
+// file, in the chosen format. A note of the host's (an alpha channel the format leaves out) is
+// shown once the file is there.
 const download = createDownload(document.getElementById('download'), async () => {
     const record = settingNames.map((name) => readSettings()[name]);
-    const whole = await filter.whole(record);
-    if (whole.done !== 1) throw new Error(memoryMessage());
-    return encodePng(whole.width, whole.height, whole.pixels);
+    const options = formats.options();
+    const answer =
+        await filter.apply(record, resultName(shown.name, options.extension), options.quality);
+    if (!answer.done) throw new Error(answer.message);
+    if (answer.message) say(answer.message);
+    return new Blob([answer.bytes], {type: options.type});
 }, (message) => say(`No download: ${message}`));
+
+const formats = createFormatChoice(
+    {
+        select: document.getElementById('format'),
+        quality: document.getElementById('quality'),
+        qualityShown: document.querySelector('output[for="quality"]'),
+        lossless: document.getElementById('lossless'),
+        qualityRows: document.querySelectorAll('.quality-row'),
+        losslessRows: document.querySelectorAll('.lossless-row'),
+        link: document.getElementById('download'),
+    },
+    () => {
+        // A file made for the former choice is not the one the link offers now.
+        if (shown && result.dataset.state === 'ready') download.offer(downloadName());
+    });
+
+function downloadName() { return resultName(shown.name, formats.options().extension); }
 
 function memoryMessage() { return shortOfMemory(shown.name, shown.width, shown.height); }
 
@@ -126,8 +149,9 @@ function rendered(request, done, frames) {
     document.dispatchEvent(new CustomEvent('button-frame', {detail: {record: request.record}}));
     if (request.asked === asked) {
         setState('ready');
-        download.offer(resultName(shown.name));
-        say(`${shown.name}, ${shown.width} × ${shown.height}`);
+        download.offer(downloadName());
+        say(`${shown.name}, ${shown.width} × ${shown.height}` +
+            (shown.notes ? ` (${shown.notes.replaceAll('\n', '; ')})` : ''));
     }
 }
 
@@ -145,32 +169,20 @@ async function openPicture(blob, name) {
     const generation = ++opening;
     setState('working');
     say(`Opening ${name}…`);
-    const size = await pictureSize(blob);
-    if (generation !== opening) return;
-    if (!size) {
-        refuse(`${name} is not a picture this browser can read.`);
-        return;
-    }
-    const refusal = tooLarge(name, size.width, size.height);
-    if (refusal) {
-        refuse(refusal);
-        return;
-    }
-    say(`Opening ${name}, ${size.width} × ${size.height}…`);
     await started;
     if (!filter || generation !== opening) return;
-    const opened = await filter.open(blob, pixelLimit);
+    // The host's readers decode it in the worker; what they refuse is said in their words.
+    const opened = await filter.open(blob, name, pixelLimit);
     if (generation !== opening) return;
     if (opened.type !== 'opened') {
         if (opened.message === 'too large')
             refuse(tooLarge(name, opened.width, opened.height));
-        else if (opened.message === 'short of memory')
-            refuse(shortOfMemory(name, opened.width, opened.height));
         else
-            refuse(`${name} is ${opened.message}.`);
+            refuse(opened.message);
         return;
     }
-    shown = {name, width: opened.width, height: opened.height, generation};
+    shown = {name, width: opened.width, height: opened.height, notes: opened.notes, generation};
+    formats.setPicture(opened.format, opened.extension);
     for (const view of [mainView, cornerView])
         view.setPicture(opened.width, opened.height);
     layout();
@@ -235,8 +247,9 @@ async function start() {
     try {
         const wasm = await compileModule('button.wasm');
         filter = createFilter(wasm, {
-            onStarted: (title) => {
+            onStarted: (title, writers, quality) => {
                 document.getElementById('title').textContent = title;
+                formats.setWriters(writers, quality);
             },
             onRendered: rendered,
             onFailed: (message) => fail(`The filter stopped: ${message}`),

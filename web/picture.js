@@ -1,31 +1,10 @@
-// picture.js: what the page knows of a picture file before the worker decodes it, and the names
-// and numbers it shows.
+// picture.js: the page's limit on a picture's size, and the names and numbers it shows.
 
 // The most pixels the page takes: past it the browser's memory gives out (the picture, the
-// module's bevel and the download's canvas each hold several bytes a pixel, and a canvas holds
-// at most 2^28 pixels). The same default as button-host's --max-pixels.
+// module's bevel and the download's decode each hold several bytes a pixel, all within the
+// 4 GiB a WebAssembly instance addresses). Just under button-host's default --max-pixels
+// (2^28), so that the page's own message, which names no option, is the one shown.
 export const pixelLimit = 256e6;
-
-// {width, height} of the picture in blob as the browser reads it (its orientation applied), or
-// null when the browser cannot read it. The browser reads the size from the file's header and
-// decodes the pixels only when they are drawn, which this never does, so a picture far past the
-// limit costs nothing here.
-export async function pictureSize(blob) {
-    const url = URL.createObjectURL(blob);
-    const image = new Image();
-    try {
-        await new Promise((loaded, failed) => {
-            image.onload = loaded;
-            image.onerror = failed;
-            image.src = url;
-        });
-        return {width: image.naturalWidth, height: image.naturalHeight};
-    } catch {
-        return null;
-    } finally {
-        URL.revokeObjectURL(url);
-    }
-}
 
 export function megapixels(width, height) {
     const count = (width * height) / 1e6;
@@ -46,8 +25,9 @@ export function shortOfMemory(name, width, height) {
         'this browser did not give the page the memory to hold it.';
 }
 
-// The name a result is downloaded under: "holiday.jpg" gives "holiday-button.png".
-export function resultName(fileName) {
+// The name a result is downloaded under, with the extension of its format: "holiday.jpg" and
+// "png" give "holiday-button.png".
+export function resultName(fileName, extension) {
     const stem = fileName.replace(/\.[^./\\]*$/, '') || 'picture';
-    return `${stem}-button.png`;
+    return `${stem}-button.${extension}`;
 }

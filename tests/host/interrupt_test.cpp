@@ -63,9 +63,17 @@ std::vector<int> Children(int pid) {
     return children;
 }
 
-// A picture whose PNG takes a while to encode, so that a signal finds the output being written.
+// A picture whose PNG takes a while to encode, so that a signal finds the output being written:
+// noise, which no filter or match shortens (a regular pattern compresses so fast that the output
+// could be in place before the signal arrives).
 void WriteSlowPicture(const std::string& path) {
-    WritePicture(path, MakePicture(2400, 2000, 3), FileKind::kPng);
+    Picture picture = MakePicture(2400, 2000, 3);
+    unsigned seed = 1;
+    for (unsigned char& sample : picture.pixels) {
+        seed = seed * 1103515245u + 12345u;
+        sample = static_cast<unsigned char>(seed >> 24);
+    }
+    WritePicture(path, picture, FileKind::kPng);
 }
 
 class EndingSignalTest : public testing::TestWithParam<int> {};

@@ -5,7 +5,7 @@
 //   1. a picture of the test's own making, opened through the file input, reaches the filter as
 //      the file holds it (the "before" canvas), and with the four controls set, the result canvas
 //      holds exactly what `button-host apply` makes of the same file with the same settings;
-//   2. "Download PNG" gives a PNG named after the picture, of the same pixels;
+//   2. "Download" gives a PNG named after the picture, of the same pixels;
 //   3. a reload, with the server stopped, keeps the settings and still filters (the page and the
 //      module come from the service worker's copy): the sample it shows then is, again, what the
 //      host makes of samples/sample.png with those settings;
@@ -14,10 +14,14 @@
 //   5. a drag of a control draws results of settings between its first and its last, and the
 //      last result drawn is of the last setting;
 //   6. a picture past the pixel limit is refused with its size and the limit, the state "error"
-//      and an empty file input; a download the browser cannot encode says so;
+//      and an empty file input; a download the host cannot write says so in the host's words;
 //   7. opened as a file, the page says to serve it;
 //   8. at a phone's size the page is no wider than the screen, a swipe on the picture scrolls it
-//      and a swipe on the split's line does not.
+//      and a swipe on the split's line does not;
+//   9. pictures where the browser's decoder and the host's part ways (16 bits, every alpha level,
+//      an ICC profile and EXIF orientation 6, grey) open in their own format, and each download
+//      in each format is byte for byte button-host's file with the same options; a damaged JPEG
+//      is refused with the host's message.
 // Usage: node tests/web/browser_test.mjs BUTTON_HOST   (the page is built by scripts/web.sh)
 // CHROMIUM names the browser; by default `chromium` on the path.
 import {execFileSync, spawn} from 'node:child_process';
@@ -31,7 +35,8 @@ import {fileURLToPath} from 'node:url';
 import {decodePng, encodeBlackPng, encodeRgbPng} from './png_files.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const host = process.argv[2];
+// Made absolute: some of its runs are made from the test pictures' folder.
+const host = process.argv[2] && resolve(process.argv[2]);
 if (!host) {
     console.error('usage: node tests/web/browser_test.mjs BUTTON_HOST');
     process.exit(2);
@@ -273,14 +278,147 @@ async function largePictures(browser, address, folder) {
     const after = await page.getAttribute('#result', 'data-state');
     check(after === 'error', `after the refusal the state turns ${after}`);
 
-    await page.setInputFiles('#picture', path);
+    // Too wide for WebP: the host's encoder refuses it, and the page says so in its words.
+    const wide = join(folder, 'wide.png');
+    writeFileSync(wide, encodeBlackPng(20000, 2));
+    const hostSays = hostRefusal(wide, 'webp');
+    await page.setInputFiles('#picture', wide);
     await page.waitForSelector('#result[data-state="ready"]');
-    await page.evaluate(() => {
-        HTMLCanvasElement.prototype.toBlob = function(give) { setTimeout(() => give(null), 0); };
-    });
+    await page.selectOption('#format', 'WebP');
     await page.click('#download');
     await page.waitForFunction(
         () => document.getElementById('status').textContent.startsWith('No download'));
+    const noDownload = await statusText(page);
+    check(
+        hostSays && noDownload === `No download: ${hostSays}`,
+        `a WebP download too wide for WebP says "${noDownload}"; button-host says "${hostSays}"`);
+    await context.close();
+}
+
+// What button-host says on standard error, without its name, when it refuses to write input in
+// the format of extension; null when it does not refuse.
+function hostRefusal(input, extension) {
+    // Run beside the file and given bare names, so that its messages name the files as the
+    // page's do.
+    const folder = join(work, 'settings');
+    const output = `${stemOf(input)}-button.${extension}`;
+    const name = input.replace(/^.*\//, '');
+    try {
+        execFileSync(
+            host, ['apply', name, '-o', output, '--settings', folder, '--force', '-q'],
+            {cwd: dirname(input), stdio: ['ignore', 'ignore', 'pipe']});
+        return null;
+    } catch (error) {
+        return error.stderr.toString().trim().replace(/^button-host: /, '');
+    }
+}
+
+function stemOf(path) { return path.replace(/^.*\//, '').replace(/\.[^.]*$/, ''); }
+
+// The downloads' formats and options, as the page offers them and as button-host takes them.
+const downloadCases = [
+    {format: 'PNG', extension: 'png', quality: 90},
+    {format: 'JPEG', extension: 'jpg', quality: 85},
+    {format: 'WebP', extension: 'webp', quality: 70},
+    {format: 'WebP', extension: 'webp', quality: 100, lossless: true},
+    {format: 'TIFF', extension: 'tif', quality: 90},
+];
+
+// The test's pictures where the browser's own decoder and the host's part ways, made with
+// ImageMagick and exiftool: the format the page picks for each by default, and whether its
+// result canvas is held to the host's 8-bit pixels (hostResult's PPM: not for 16 bits, which it
+// keeps, nor where alpha is partial, since a canvas keeps colours multiplied by alpha).
+function hostPictures(folder) {
+    // The last argument names the output's kind before its path ("PNG32:"), or is "".
+    const make = (name, ...args) => {
+        const path = join(folder, name);
+        execFileSync('convert', [...args.slice(0, -1), args.at(-1) + path]);
+        return path;
+    };
+    const deep = make(
+        'deep.png', '-seed', '5', '-size', '97x61', 'plasma:fractal', '-depth', '16', 'PNG48:');
+    // Every alpha level from 0 to 255 across, colours varying down and across.
+    const alpha = make(
+        'alpha.png', '-seed', '6', '-size', '256x24', 'plasma:fractal', '(', '-size', '24x256',
+        'gradient:black-white', '-rotate', '-90', ')', '-alpha', 'off', '-compose', 'CopyOpacity',
+        '-composite', 'PNG32:');
+    const oriented = make(
+        'oriented.jpg', '-seed', '7', '-size', '83x57', 'plasma:fractal', '-quality', '92', '');
+    execFileSync('exiftool', [
+        '-q', '-overwrite_original', '-n', '-Orientation=6',
+        '-icc_profile<=/usr/share/color/icc/ghostscript/a98.icc', oriented
+    ]);
+    const grey = make(
+        'grey.jpg', '-seed', '8', '-size', '75x49', 'plasma:fractal', '-colorspace', 'Gray',
+        '-type', 'Grayscale', '');
+    return [
+        {path: deep, format: 'PNG', canvas: false},
+        {path: alpha, format: 'PNG', canvas: false},
+        {path: oriented, format: 'JPEG', canvas: true},
+        {path: grey, format: 'JPEG', canvas: true},
+    ];
+}
+
+// 9. The download of each picture in each format is byte for byte what button-host apply writes
+// with the same settings and options; a damaged JPEG is refused with the host's message.
+async function hostFiles(browser, address, folder) {
+    const context = await browser.newContext({acceptDownloads: true});
+    const page = await context.newPage();
+    page.setDefaultTimeout(60000);
+    page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
+    await page.goto(address);
+    await page.waitForSelector('#result[data-state="ready"]');
+    for (const [name, value] of Object.entries(settings))
+        await page.fill(`#${name}`, `${value}`);
+    const settingsFolder = join(work, 'settings');
+    for (const picture of hostPictures(folder)) {
+        const name = picture.path.replace(/^.*\//, '');
+        await page.setInputFiles('#picture', picture.path);
+        await page.waitForSelector('#result[data-state="ready"]');
+        const chosen = await page.inputValue('#format');
+        check(
+            chosen === picture.format, `${name}: the page chose ${chosen}, not ${picture.format}`);
+        if (picture.canvas) {
+            await expectCanvas(
+                page, 'result', hostResult(picture.path), `${name}: the result canvas`);
+        }
+        for (const option of downloadCases) {
+            await page.selectOption('#format', option.format);
+            if (option.format === 'WebP') await page.setChecked('#lossless', !!option.lossless);
+            if (!option.lossless && option.format !== 'PNG' && option.format !== 'TIFF')
+                await page.fill('#quality', `${option.quality}`);
+            const what = `${name} as ${option.format} at ${option.quality}`;
+            const [download] =
+                await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+            const wanted = `${stemOf(name)}-button.${option.extension}`;
+            check(
+                download.suggestedFilename() === wanted,
+                `${what}: the download is named ${download.suggestedFilename()}, not ${wanted}`);
+            const expected = join(folder, `expected.${option.extension}`);
+            execFileSync(host, [
+                'apply', picture.path, '-o', expected, '--settings', settingsFolder, '--quality',
+                `${option.quality}`, '--force', '-q'
+            ]);
+            const got = readFileSync(await download.path());
+            const want = readFileSync(expected);
+            check(
+                got.equals(want),
+                `${what}: the download (${got.length} bytes) is not button-host's file ` +
+                    `(${want.length} bytes)`);
+        }
+    }
+
+    // A JPEG cut short: the host's reader names the fault, and the page shows its words.
+    const whole = readFileSync(join(folder, 'oriented.jpg'));
+    const damaged = join(folder, 'damaged.jpg');
+    writeFileSync(damaged, whole.subarray(0, Math.floor(whole.length / 2)));
+    const hostSays = hostRefusal(damaged, 'png');
+    await page.setInputFiles('#picture', damaged);
+    await page.waitForSelector('#result[data-state="error"]', {state: 'attached'});
+    const shown = await statusText(page);
+    check(
+        hostSays && shown === hostSays,
+        `a damaged JPEG is refused with "${shown}"; button-host says "${hostSays}"`);
     await context.close();
 }
 
@@ -372,6 +510,7 @@ async function main() {
         // 4 to 6 in a context of their own, so the settings they move are not the ones step 3
         // finds after its reload.
         await largePictures(browser, await server.address, work);
+        await hostFiles(browser, await server.address, work);
         await phone(browser, await server.address);
         // 7.
         const filePage = await browser.newPage();

@@ -28,7 +28,8 @@ struct FileResult {
 };
 
 struct WorkerState {
-    int job = -1;  // the index in hand, -1 when idle
+    int job = -1;      // the index in hand, -1 when idle
+    double share = 0;  // how far the worker says it is with it, 0 to 1
 };
 
 extern "C" void StopWorkersAndDie(int signal) {
@@ -47,6 +48,14 @@ void TakeLines(WorkerProcess* worker, WorkerState* state, std::vector<FileResult
         FileResult& result = (*results)[static_cast<size_t>(state->job)];
         if (line.compare(0, 2, "m ") == 0) {
             result.messages.push_back(line.substr(2));
+        } else if (line.compare(0, 2, "p ") == 0) {
+            // "p INDEX PERCENT": how far the file in hand is.
+            char* end = nullptr;
+            long index = std::strtol(line.c_str() + 2, &end, 10);
+            long percent = std::strtol(end, nullptr, 10);
+            if (index == state->job && percent >= 0 && percent <= 100 &&
+                percent / 100.0 > state->share)
+                state->share = percent / 100.0;
         } else if (line.compare(0, 2, "r ") == 0) {
             result.finished = true;
             result.done = line.size() > 2 && line.back() == '0';
@@ -132,9 +141,29 @@ void CountInFlight(Batch* batch, size_t job, int change) {
     batch->progress->inFlightBytes += change * InputBytes((*batch->jobs)[job].input);
 }
 
+// A file out of the workers' hands: done, as far as the line goes, before it is reported.
+void CountFinished(Batch* batch, size_t job, int change) {
+    CountInFlight(batch, job, -change);
+    batch->progress->finished += change;
+    batch->progress->finishedBytes += change * InputBytes((*batch->jobs)[job].input);
+}
+
+// The files in flight, weighed by how far their workers say they are.
+void CountShares(Batch* batch) {
+    double bytes = 0, files = 0;
+    for (const WorkerState& state : batch->states) {
+        if (state.job < 0) continue;
+        bytes += state.share * InputBytes((*batch->jobs)[static_cast<size_t>(state.job)].input);
+        files += state.share;
+    }
+    batch->progress->inFlightDoneBytes = bytes;
+    batch->progress->inFlightDone = files;
+}
+
 // Gives worker w the next file, or tells it there are no more.
 void HandOut(Batch* batch, size_t w) {
     WorkerProcess& worker = batch->workers[w];
+    batch->states[w].share = 0;
     if (batch->next < batch->jobs->size() && SendToWorker(&worker, std::to_string(batch->next))) {
         batch->states[w].job = static_cast<int>(batch->next);
         CountInFlight(batch, batch->next, 1);
@@ -157,7 +186,7 @@ void CollectAnswers(Batch* batch, size_t w) {
     int finished = -1;
     TakeLines(&batch->workers[w], &batch->states[w], &batch->results, &finished);
     if (finished >= 0) {
-        CountInFlight(batch, static_cast<size_t>(finished), -1);
+        CountFinished(batch, static_cast<size_t>(finished), 1);
         HandOut(batch, w);
     }
     int job = batch->states[w].job;
@@ -166,7 +195,7 @@ void CollectAnswers(Batch* batch, size_t w) {
         lost.messages.push_back(StreamName((*batch->jobs)[static_cast<size_t>(job)].input) +
                                 ": the worker process stopped");
         lost.finished = true;
-        CountInFlight(batch, static_cast<size_t>(job), -1);
+        CountFinished(batch, static_cast<size_t>(job), 1);
         batch->states[w].job = -1;
     }
 }
@@ -179,6 +208,8 @@ void ReportInOrder(Batch* batch) {
         for (const std::string& message : result.messages)
             ReportError(message);
         if (!result.done) ++batch->failed;
+        batch->progress->finished -= 1;
+        batch->progress->finishedBytes -= InputBytes(jobs[batch->reported].input);
         FinishFileProgress(batch->progress, jobs[batch->reported].input, result.done);
         ++batch->reported;
     }
@@ -214,6 +245,7 @@ int RunParallelBatch(const CommandLine& line, const std::vector<Job>& jobs, int 
             WaitForWorkers(&batch.workers, 100);
             for (size_t w = 0; w < batch.workers.size(); ++w)
                 CollectAnswers(&batch, w);
+            CountShares(&batch);
             ReportInOrder(&batch);
         }
         FinishBatch(&batch);
@@ -228,13 +260,31 @@ int ServeBatch(const CommandLine& line, const FilterModule& module, const std::s
                const std::vector<Job>& jobs) {
     FILE* out = BinaryStandardOutput();
     SendMessagesTo(out);
+    // The worker draws no line: it tells the parent how far each file is, in whole percents.
+    struct Told {
+        FILE* out;
+        long index;
+        int percent;
+    } told = {out, -1, -1};
     Progress none;
+    none.shareContext = &told;
+    none.shareSink = [](void* context, double share) {
+        auto* t = static_cast<Told*>(context);
+        int percent = static_cast<int>(share * 100);
+        if (percent <= t->percent) return;
+        t->percent = percent;
+        std::fprintf(t->out, "p %ld %d\n", t->index, percent);
+        std::fflush(t->out);
+    };
     int failed = 0;
     char text[64];
     while (std::fgets(text, sizeof text, BinaryStandardInput()) != nullptr) {
         char* end = nullptr;
         long index = std::strtol(text, &end, 10);
         if (end == text || index < 0 || index >= static_cast<long>(jobs.size())) break;
+        told.index = index;
+        told.percent = -1;
+        none.currentShare = 0;
         bool done = ApplyJob(line, module, folder, jobs[static_cast<size_t>(index)], &none);
         if (!done) ++failed;
         std::fprintf(out, "r %ld %d\n", index, done ? 0 : 1);

@@ -41,17 +41,21 @@ std::string Shortened(const std::string& name, int columns) {
 }
 
 double Fraction(const Progress& p) {
-    double done = p.doneBytes + p.currentShare * p.currentBytes + 0.5 * p.inFlightBytes;
+    double done =
+        p.doneBytes + p.finishedBytes + p.currentShare * p.currentBytes + p.inFlightDoneBytes;
     if (p.totalBytes > 0) return done / p.totalBytes;
     if (p.fileCount == 0) return 0;
-    return (p.filesDone + p.currentShare + 0.5 * p.inFlight) / p.fileCount;
+    return (p.filesDone + p.finished + p.currentShare + p.inFlightDone) / p.fileCount;
 }
 
 // "[2/5] name  writing  [######......]  63%", fitted to width columns.
-std::string LineText(const Progress& p, int width) {
+std::string LineText(Progress& p, int width) {
     int percent = static_cast<int>(100 * Fraction(p));
     if (percent > 100) percent = 100;
-    if (percent < 0) percent = 0;
+    // The weights of the steps and of the files in flight are estimates: where one turns out
+    // high, the line waits for the work to catch up rather than moving back.
+    if (percent < p.highestPercent) percent = p.highestPercent;
+    p.highestPercent = percent;
     std::string counts;
     if (p.fileCount > 1) {
         counts = "[" + std::to_string(p.filesDone) + "/" + std::to_string(p.fileCount) + "] ";
@@ -84,6 +88,10 @@ std::string LineText(const Progress& p, int width) {
     while (Columns(text) > width && !text.empty())
         text.erase(0, 1);
     return text;
+}
+
+void PassShare(Progress* p) {
+    if (p->shareSink != nullptr) p->shareSink(p->shareContext, p->currentShare);
 }
 
 void Clear(Progress* p) {
@@ -146,13 +154,25 @@ void ShowStep(Progress* progress, ProgressStep step) {
             progress->currentShare = kFilterEnd;
             break;
     }
+    PassShare(progress);
     DrawProgress(progress);
 }
 
 void ShowRowProgress(Progress* progress, int rowsDone, int rowCount) {
-    if (!progress->enabled || rowCount <= 0) return;
+    if ((!progress->enabled && progress->shareSink == nullptr) || rowCount <= 0) return;
     progress->step = "bevelling";
     progress->currentShare = kReadEnd + (kFilterEnd - kReadEnd) * rowsDone / rowCount;
+    PassShare(progress);
+    DrawProgress(progress);
+}
+
+void ShowWriteProgress(Progress* progress, double done) {
+    if (!progress->enabled && progress->shareSink == nullptr) return;
+    if (done > 1) done = 1;
+    double share = kFilterEnd + (1 - kFilterEnd) * done;
+    if (share <= progress->currentShare) return;
+    progress->currentShare = share;
+    PassShare(progress);
     DrawProgress(progress);
 }
 

@@ -26,8 +26,21 @@ struct Progress {
     double currentShare = 0;   // 0 to 1: how far the file in hand is
     double inFlightBytes = 0;  // set by a parallel run: the bytes handed out and not done
     int inFlight = 0;
-    std::string heldBack;  // why a batch runs fewer workers than asked, for the summary line
-    std::string name;      // the file in hand, or "" in a parallel run
+    // Set by a parallel run: files finished whose report waits on a file before them. They count
+    // as done, so that a file finishing out of order moves the line on rather than back.
+    double finishedBytes = 0;
+    int finished = 0;
+    // Set by a parallel run from what its workers report: the files in flight weighed by how far
+    // each is (0 to 1), by their bytes and by count.
+    double inFlightDoneBytes = 0;
+    double inFlightDone = 0;
+    // In a parallel batch's worker, which draws no line: told of the file's share (0 to 1) each
+    // time it moves, to pass on to the parent. Null elsewhere.
+    void (*shareSink)(void* context, double share) = nullptr;
+    void* shareContext = nullptr;
+    int highestPercent = 0;  // the most the line has shown: it never shows less
+    std::string heldBack;    // why a batch runs fewer workers than asked, for the summary line
+    std::string name;        // the file in hand, or "" in a parallel run
     const char* step = "";
     std::string shown;  // the text on the terminal now, "" when the line is clear
     std::chrono::steady_clock::time_point start;
@@ -47,6 +60,8 @@ void StartFileProgress(Progress* progress, int index, const std::string& input);
 void ShowStep(Progress* progress, ProgressStep step);
 // Within the filter step.
 void ShowRowProgress(Progress* progress, int rowsDone, int rowCount);
+// Within the write step: done from 0 to 1, as the encoder reports it.
+void ShowWriteProgress(Progress* progress, double done);
 void FinishFileProgress(Progress* progress, const std::string& input, bool done);
 
 // Redraws the line from the fields as they are (a parallel run sets them itself).

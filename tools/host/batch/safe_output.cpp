@@ -13,9 +13,12 @@ namespace {
 
 // The temporary file being written, for the interrupt handler; one output is open at a time.
 char g_pendingTemp[4096];
+// Whether g_pendingTemp holds a whole name. The name is set before the file is created, so that
+// a signal arriving just after the creation still finds it; a signal before finds no file there.
+volatile std::sig_atomic_t g_pendingSet = 0;
 
 extern "C" void RemovePendingTemp(int signal) {
-    if (g_pendingTemp[0] != 0) RemoveFileNow(g_pendingTemp);
+    if (g_pendingSet != 0) RemoveFileNow(g_pendingTemp);
     EndBySignal(signal);
 }
 
@@ -30,8 +33,14 @@ void RemoveFile(const std::string& path) {
     RemoveFileNow(path.c_str());
 }
 
+void NotePending(const std::string& temp) {
+    g_pendingSet = 0;
+    std::memcpy(g_pendingTemp, temp.c_str(), temp.size() + 1);
+    g_pendingSet = 1;
+}
+
 void ForgetPending() {
-    g_pendingTemp[0] = 0;
+    g_pendingSet = 0;
 }
 
 }  // namespace
@@ -70,14 +79,15 @@ bool OpenSafeOutput(const std::string& finalPath, bool replace, SafeOutput* outp
     std::string temp;
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
         temp = stem + std::to_string(ProcessId()) + "-" + std::to_string(attempt) + ".tmp";
+        NotePending(temp);
         descriptor = CreateNewFile(temp);
+        if (descriptor < 0) ForgetPending();
         if (descriptor < 0 && errno != EEXIST) break;
     }
     if (descriptor < 0) {
         *error = finalPath + ": cannot write: " + ErrorText(errno);
         return false;
     }
-    std::memcpy(g_pendingTemp, temp.c_str(), temp.size() + 1);
     KeepPermissions(descriptor, replaced);
     FILE* file = OpenFileStream(descriptor);
     if (file == nullptr) {

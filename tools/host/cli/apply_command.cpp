@@ -112,14 +112,14 @@ bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* erro
     return true;
 }
 
-bool WriteFile(const Image& image, const Job& job, int quality, bool replace) {
+bool WriteFile(const Image& image, const Job& job, const WriteOptions& options, bool replace) {
     std::string error;
     SafeOutput output;
     if (!OpenSafeOutput(job.output, replace, &output, &error)) {
         ReportError(error);
         return false;
     }
-    if (!WriteImage(image, job.format, quality, output.file, &error)) {
+    if (!WriteImage(image, job.format, options, output.file, &error)) {
         DiscardSafeOutput(&output);
         ReportError(job.output + ": " + error);
         return false;
@@ -133,18 +133,18 @@ bool WriteFile(const Image& image, const Job& job, int quality, bool replace) {
 
 // The picture is encoded whole into an anonymous temporary file first and copied out only when
 // that succeeded, so that a failed picture puts no bytes at all on standard output.
-bool WriteStandardOutput(const Image& image, OutputFormat format, int quality) {
+bool WriteStandardOutput(const Image& image, OutputFormat format, const WriteOptions& options) {
     std::string error;
     FILE* spool = std::tmpfile();
     FILE* out = BinaryStandardOutput();
     int cause = 0;  // the first write's failure, before other calls change errno
     if (spool == nullptr) {
-        if (!WriteImage(image, format, quality, out, &error)) {
+        if (!WriteImage(image, format, options, out, &error)) {
             ReportError("standard output: " + error);
             return false;
         }
     } else {
-        bool encoded = WriteImage(image, format, quality, spool, &error);
+        bool encoded = WriteImage(image, format, options, spool, &error);
         if (encoded) {
             std::rewind(spool);
             char buffer[1 << 16];
@@ -178,27 +178,12 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
         ReportError(problem);
         return false;
     }
-    // A picture the module cannot take is refused before its pixels are decoded into memory.
-    // It may yet be turned upright, so it is refused here only if it fits neither way up.
-    int width = 0, height = 0;
-    const PictureFormat* inputFormat = nullptr;
-    if (ReadImageSize(job.input, &width, &height, &inputFormat)) {
-        std::string refusal;
-        if (!FitsModule(width, height) && !FitsModule(height, width)) {
-            refusal = "too large for the filter (" + std::to_string(width) + " x " +
-                      std::to_string(height) + " pixels)";
-        }
-        if (refusal.empty()) refusal = PixelLimitProblem(width, height);
-        if (refusal.empty()) {
-            // A file longer than its picture can need is refused by the read, unread.
-            std::int64_t bytes = std::min(static_cast<std::int64_t>(InputBytes(job.input)),
-                                          MostFileBytes(inputFormat, true, width, height));
-            refusal = MemoryProblem(width, height, bytes, job.format.format);
-        }
-        if (!refusal.empty()) {
-            ReportError(StreamName(job.input) + ": " + refusal);
-            return false;
-        }
+    // A picture too large to take is refused before its pixels are decoded into memory.
+    std::string refusal = HeaderRefusal(job.input, static_cast<std::int64_t>(InputBytes(job.input)),
+                                        job.format.format);
+    if (!refusal.empty()) {
+        ReportError(StreamName(job.input) + ": " + refusal);
+        return false;
     }
     std::string error;
     Image image;
@@ -221,8 +206,15 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
     bool alphaDropped =
         (image.channels == 2 || image.channels == 4) && !FormatHoldsAlpha(job.format);
     ShowStep(progress, ProgressStep::kWrite);
-    bool written = toOutput ? WriteStandardOutput(image, job.format, line.quality)
-                            : WriteFile(image, job, line.quality, line.force);
+    WriteOptions options;
+    options.quality = line.quality;
+    options.qualityGiven = line.qualityGiven;
+    options.progress = [](void* context, double done) {
+        ShowWriteProgress(static_cast<Progress*>(context), done);
+    };
+    options.progressContext = progress;
+    bool written = toOutput ? WriteStandardOutput(image, job.format, options)
+                            : WriteFile(image, job, options, line.force);
     FreeImage(&image);
     if (!written) return false;
     if (!job.note.empty() && !line.quiet) {

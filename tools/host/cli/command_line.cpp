@@ -213,6 +213,7 @@ bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine*
         case kJobs:
             return BoundedValue("jobs", value, 1, kMostJobs, &line->jobs, error);
         case kQuality:
+            line->qualityGiven = true;
             return BoundedValue("quality", value, 1, 100, &line->quality, error);
         case kMaxPixels:
         case kMaxMemory: {

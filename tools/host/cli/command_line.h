@@ -25,6 +25,7 @@ struct CommandLine {
     bool quiet = false;            // -q
     bool force = false;            // --force
     int quality = 90;              // --quality, JPEG and WebP
+    bool qualityGiven = false;     // whether --quality was given
     bool keepOrientation = false;  // --keep-orientation
     bool strictSettings = false;   // --strict-settings
     int jobs = 0;                  // -j, files at once; 0: one per processor

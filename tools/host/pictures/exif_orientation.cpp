@@ -120,6 +120,7 @@ void TurnUpright(Image* image) {
             std::swap(image->width, image->height);
             std::swap(meta.dpiX, meta.dpiY);
         }
+        image->kept.turn = orientation;
     }
     if (meta.orientation != 0) meta.orientation = 1;
     SetExifOrientation(&meta.exif, 1);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kept_source.h"
 #include "picture_metadata.h"
 
 // Blocks for whole pictures: large ones on huge pages where the system has them, since faulting
@@ -54,6 +55,7 @@ struct Image {
     Samples<unsigned char> pixels;
     Samples<std::uint16_t> wide;  // empty unless the file had 16 bits a channel
     Metadata metadata;
+    KeptSource kept;  // what the writer may reuse of the input file
 };
 
 // Decodes a PNG, JPEG, GIF (first frame), TIFF (first page), WebP, BMP, TGA or PNM file, chosen

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -150,6 +151,13 @@ bool ReadImage(const std::string& path, Image* image, std::string* error) {
         *image = Image();
         *error = name + ": " + fault;
         return false;
+    }
+    const PictureFormat* format = SniffFormat(bytes.data(), bytes.size());
+    if (KeepsSourceFile(format)) {
+        auto held = std::make_shared<Samples<unsigned char>>(std::move(bytes));
+        image->kept.file = held->data();
+        image->kept.fileSize = held->size();
+        image->kept.owner = std::move(held);
     }
     Metadata& meta = image->metadata;
     if (meta.orientation == 0) meta.orientation = ExifOrientation(meta.exif);

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "jpeg_transcode.h"
 #include "picture_codec.h"
 
 // Defined at the end of the file; its faults name it before.
@@ -226,33 +227,17 @@ void WriteMarker(j_compress_ptr cinfo, int marker, const char* name, std::size_t
         jpeg_write_m_byte(cinfo, data[i]);
 }
 
-// What an encode leaves for its caller, held outside RunEncode so that libjpeg's jump out of it
-// loses nothing that must be freed.
-struct EncodeRun {
-    unsigned char* out = nullptr;  // the compressed file, from libjpeg's memory destination
-    unsigned long outSize = 0;
-    std::vector<unsigned char> row;  // a grey-and-alpha row without its alpha
-};
+}  // namespace
 
-bool RunEncode(j_compress_ptr cinfo, ErrorState* errors, const Image& image, int quality,
-               EncodeRun* run) {
-    if (setjmp(errors->jump)) return false;
-    jpeg_mem_dest(cinfo, &run->out, &run->outSize);
-    cinfo->image_width = static_cast<JDIMENSION>(image.width);
-    cinfo->image_height = static_cast<JDIMENSION>(image.height);
-    bool grey = image.channels <= 2;
-    cinfo->input_components = grey ? 1 : image.channels;
-    cinfo->in_color_space = grey ? JCS_GRAYSCALE : image.channels == 4 ? JCS_EXT_RGBX : JCS_RGB;
-    jpeg_set_defaults(cinfo);
-    jpeg_set_quality(cinfo, quality, TRUE);
-    cinfo->dct_method = JDCT_ISLOW;
-    const Metadata& meta = image.metadata;
+void SetJpegDensity(j_compress_ptr cinfo, const Metadata& meta) {
     if (meta.dpiX > 0 && meta.dpiY > 0 && meta.dpiX < 65535.5 && meta.dpiY < 65535.5) {
         cinfo->density_unit = 1;
         cinfo->X_density = static_cast<UINT16>(meta.dpiX + 0.5);
         cinfo->Y_density = static_cast<UINT16>(meta.dpiY + 0.5);
     }
-    jpeg_start_compress(cinfo, TRUE);
+}
+
+void WriteJpegMarkers(j_compress_ptr cinfo, const Metadata& meta) {
     if (!meta.exif.empty()) {
         WriteMarker(cinfo, JPEG_APP0 + 1, kExifName, kExifNameSize, meta.exif.data(),
                     meta.exif.size());
@@ -269,6 +254,33 @@ bool RunEncode(j_compress_ptr cinfo, ErrorState* errors, const Image& image, int
         WriteMarker(cinfo, JPEG_COM, "", 0, reinterpret_cast<const unsigned char*>(comment.data()),
                     comment.size());
     }
+}
+
+namespace {
+
+// What an encode leaves for its caller, held outside RunEncode so that libjpeg's jump out of it
+// loses nothing that must be freed.
+struct EncodeRun {
+    unsigned char* out = nullptr;  // the compressed file, from libjpeg's memory destination
+    unsigned long outSize = 0;
+    std::vector<unsigned char> row;  // a grey-and-alpha row without its alpha
+};
+
+bool RunEncode(j_compress_ptr cinfo, ErrorState* errors, const Image& image,
+               const WriteOptions& options, EncodeRun* run) {
+    if (setjmp(errors->jump)) return false;
+    jpeg_mem_dest(cinfo, &run->out, &run->outSize);
+    cinfo->image_width = static_cast<JDIMENSION>(image.width);
+    cinfo->image_height = static_cast<JDIMENSION>(image.height);
+    bool grey = image.channels <= 2;
+    cinfo->input_components = grey ? 1 : image.channels;
+    cinfo->in_color_space = grey ? JCS_GRAYSCALE : image.channels == 4 ? JCS_EXT_RGBX : JCS_RGB;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, options.quality, TRUE);
+    cinfo->dct_method = JDCT_ISLOW;
+    SetJpegDensity(cinfo, image.metadata);
+    jpeg_start_compress(cinfo, TRUE);
+    WriteJpegMarkers(cinfo, image.metadata);
     std::size_t rowBytes = std::size_t(image.width) * image.channels;
     if (image.channels == 2) run->row.resize(std::size_t(image.width));
     while (cinfo->next_scanline < cinfo->image_height) {
@@ -280,12 +292,16 @@ bool RunEncode(j_compress_ptr cinfo, ErrorState* errors, const Image& image, int
         }
         JSAMPROW rows[1] = {const_cast<JSAMPROW>(in)};
         jpeg_write_scanlines(cinfo, rows, 1);
+        if (cinfo->next_scanline % 64 == 0)
+            options.ReportProgress(double(cinfo->next_scanline) / cinfo->image_height);
     }
     jpeg_finish_compress(cinfo);
     return true;
 }
 
 bool EncodeJpeg(const Image& image, const WriteOptions& options, FILE* file, std::string* error) {
+    KeptBlocks kept = WriteKeepingBlocks(image, options, file, error);
+    if (kept != KeptBlocks::kNotTried) return kept == KeptBlocks::kWritten;
     jpeg_compress_struct cinfo;
     ErrorState errors = {};
     cinfo.err = jpeg_std_error(&errors.manager);
@@ -293,7 +309,7 @@ bool EncodeJpeg(const Image& image, const WriteOptions& options, FILE* file, std
     errors.manager.emit_message = [](j_common_ptr, int) {};
     jpeg_create_compress(&cinfo);
     EncodeRun run;
-    bool done = RunEncode(&cinfo, &errors, image, options.quality, &run);
+    bool done = RunEncode(&cinfo, &errors, image, options, &run);
     jpeg_destroy_compress(&cinfo);
     bool written = done && WriteAll(file, run.out, run.outSize, error);
     std::free(run.out);

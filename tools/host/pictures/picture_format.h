@@ -15,7 +15,16 @@
 // How a writer is asked for one file.
 struct WriteOptions {
     int quality = 90;  // JPEG and WebP, 1 to 100; WebP at 100 is lossless
-    int variant = 0;   // the extension's variant (see FormatExtension)
+    // Whether the quality was asked for; when not, a JPEG written from a JPEG keeps the input's
+    // coded blocks where it can (see jpeg_transcode.h).
+    bool qualityGiven = false;
+    int variant = 0;  // the extension's variant (see FormatExtension)
+    // Told how far the encode is, 0 to 1, as it goes (rows or blocks coded); may be null.
+    void (*progress)(void* context, double done) = nullptr;
+    void* progressContext = nullptr;
+    void ReportProgress(double done) const {
+        if (progress != nullptr) progress(progressContext, done);
+    }
 };
 
 // An extension an output of the format may have.

@@ -1,10 +1,13 @@
 // picture_limits.cpp: the pixel limit, the memory estimate and the budget.
 #include "picture_limits.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 
+#include "hostkit/module_run.h"
+#include "image.h"
 #include "os/host_os.h"
 #include "picture_format.h"
 
@@ -110,4 +113,19 @@ bool ParseCount(const std::string& text, std::int64_t* count) {
     if (value > (std::int64_t(1) << (62 - shift))) return false;
     *count = value << shift;
     return true;
+}
+
+std::string HeaderRefusal(const std::string& path, std::int64_t fileBytes,
+                          const PictureFormat* output) {
+    int width = 0, height = 0;
+    const PictureFormat* format = nullptr;
+    if (!ReadImageSize(path, &width, &height, &format)) return "";
+    if (!FitsModule(width, height) && !FitsModule(height, width)) {
+        return TooLargeText(width, height);
+    }
+    std::string refusal = PixelLimitProblem(width, height);
+    if (!refusal.empty()) return refusal;
+    // A file longer than its picture can need is refused by the read, unread.
+    std::int64_t bytes = std::min(fileBytes, MostFileBytes(format, true, width, height));
+    return MemoryProblem(width, height, bytes, output);
 }

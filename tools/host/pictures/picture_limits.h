@@ -29,6 +29,13 @@ std::string PixelLimitProblem(int width, int height);
 
 struct PictureFormat;
 
+// The refusals a picture gets from its header alone, before its pixels take memory: one the module
+// cannot take either way up (it may yet be turned upright), one past the pixel limit, and one whose
+// work would not fit the memory budget when written as output. "" when there is none, or when the
+// header cannot be read (the read then says why). fileBytes: the length of the file or stream.
+std::string HeaderRefusal(const std::string& path, std::int64_t fileBytes,
+                          const PictureFormat* output);
+
 // The bytes one picture of width x height takes from its decode to its encode into output (null:
 // the most any encoder takes): its samples at up to four channels, the module's 24-bit overlay,
 // the encoder's own buffers (the WebP encoder's are the largest), the file's bytes read into

@@ -17,6 +17,7 @@
 #include "hostkit/file_paths.h"
 #include "picture_codec.h"
 #include "picture_depth.h"
+#include "png_deflate.h"
 
 // Defined at the end of the file; its faults name it before.
 extern const PictureFormat kPngFormat;
@@ -323,8 +324,17 @@ void PutMetadata(png_structp png, png_infop info, const Metadata& meta, png_text
     if (meta.srgbIntent >= 0) png_set_sRGB(png, info, meta.srgbIntent);
 }
 
-bool RunEncode(png_structp png, png_infop info, const Image& image, png_textp texts, int textCount,
-               std::uint16_t* wideRow) {
+// The rows as one zlib stream made beforehand (png_deflate.h), written as libpng writes its own.
+void WriteDeflated(png_structp png, const std::vector<unsigned char>& stream) {
+    static const png_byte kIdat[5] = "IDAT", kIend[5] = "IEND";
+    for (std::size_t at = 0; at < stream.size(); at += kIdatChunkBytes)
+        png_write_chunk(png, kIdat, &stream[at], std::min(kIdatChunkBytes, stream.size() - at));
+    png_write_chunk(png, kIend, nullptr, 0);
+}
+
+bool RunEncode(png_structp png, png_infop info, const Image& image, const WriteOptions& options,
+               png_textp texts, int textCount, std::uint16_t* wideRow,
+               const std::vector<unsigned char>* deflated) {
     if (setjmp(png_jmpbuf(png))) return false;
     static const int kTypes[] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA,
                                  PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA};
@@ -340,6 +350,10 @@ bool RunEncode(png_structp png, png_infop info, const Image& image, png_textp te
     png_set_compression_level(png, 6);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
     png_write_info(png, info);
+    if (deflated != nullptr) {
+        WriteDeflated(png, *deflated);
+        return true;
+    }
     if (wide && LittleEndian()) png_set_swap(png);
     std::size_t rowSamples = std::size_t(image.width) * image.channels;
     for (int y = 0; y < image.height; ++y) {
@@ -350,13 +364,13 @@ bool RunEncode(png_structp png, png_infop info, const Image& image, png_textp te
         } else {
             png_write_row(png, &image.pixels[y * rowSamples]);
         }
+        if (y % 64 == 63) options.ReportProgress(double(y + 1) / image.height);
     }
     png_write_end(png, info);
     return true;
 }
 
-bool EncodePng(const Image& image, const WriteOptions& /*options*/, FILE* file,
-               std::string* error) {
+bool EncodePng(const Image& image, const WriteOptions& options, FILE* file, std::string* error) {
     WriteState state = {file, false, 0, {0}};
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, WriteFail, IgnoreWarning);
@@ -407,8 +421,17 @@ bool EncodePng(const Image& image, const WriteOptions& /*options*/, FILE* file,
     }
     std::vector<std::uint16_t> wideRow(
         image.wide.empty() ? 0 : std::size_t(image.width) * image.channels);
-    bool done =
-        RunEncode(png, info, image, texts.data(), static_cast<int>(texts.size()), wideRow.data());
+    // Where libdeflate compresses the rows, it does so before libpng writes a byte, outside its
+    // jumps. It needs the filtered rows and the stream whole, about twice the picture's memory
+    // beside it; where that is short, zlib streams them through libpng as it does elsewhere (a
+    // file of other bytes, of the same picture).
+    std::vector<unsigned char> deflated;
+    const std::vector<unsigned char>* stream = nullptr;
+#ifdef BUTTON_HAVE_LIBDEFLATE
+    if (DeflatePngRows(image, options, &deflated)) stream = &deflated;
+#endif
+    bool done = RunEncode(png, info, image, options, texts.data(), static_cast<int>(texts.size()),
+                          wideRow.data(), stream);
     png_destroy_write_struct(&png, &info);
     if (state.failed) {
         *error = "cannot write: " + ErrorText(state.error);

@@ -286,8 +286,7 @@ bool DecodeTiff(const unsigned char* data, std::size_t size, Image* image, std::
     return done;
 }
 
-bool EncodeTiff(const Image& image, const WriteOptions& /*options*/, FILE* file,
-                std::string* error) {
+bool EncodeTiff(const Image& image, const WriteOptions& options, FILE* file, std::string* error) {
     std::vector<unsigned char> bytes;
     Memory memory = {nullptr, &bytes, 0, 0};
     Faults faults = {};
@@ -348,6 +347,7 @@ bool EncodeTiff(const Image& image, const WriteOptions& /*options*/, FILE* file,
             line = row.data();
         }
         done = TIFFWriteScanline(tif, line, std::uint32_t(y), 0) >= 0;
+        if (y % 64 == 63) options.ReportProgress(double(y + 1) / image.height);
     }
     if (done) done = TIFFWriteDirectory(tif) != 0;
     TIFFClose(tif);

@@ -174,6 +174,11 @@ bool EncodeWebp(const Image& image, const WriteOptions& options, FILE* file, std
     std::vector<unsigned char> stream;
     picture.writer = Collect;
     picture.custom_ptr = &stream;
+    picture.user_data = const_cast<WriteOptions*>(&options);
+    picture.progress_hook = [](int percent, const WebPPicture* p) {
+        static_cast<const WriteOptions*>(p->user_data)->ReportProgress(percent / 100.0);
+        return 1;
+    };
     bool encoded = imported && WebPEncode(&config, &picture);
     WebPPictureFree(&picture);
     if (!encoded) {

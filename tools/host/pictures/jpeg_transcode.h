@@ -1,0 +1,36 @@
+// jpeg_transcode.h: a JPEG written from a JPEG, keeping the input's coded blocks wherever the
+// filter left their pixels as they were.
+//
+// The input's coefficients are read as they are coded (as a lossless transform reads them); the
+// blocks in which the filter changed a pixel are coded again from the filtered pixels, with the
+// input's quantisation tables and sampling, and put in their place; the whole is written from the
+// coefficients. The kept blocks decode exactly as they did in the input, so the picture's inside
+// takes no second generation of loss. Only the new blocks' neighbours in the decoder's chroma
+// upsampling can differ beside them.
+#pragma once
+
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
+
+#include <string>
+
+#include "image.h"
+#include "picture_format.h"
+
+enum class KeptBlocks {
+    kNotTried,  // the picture does not allow it: it is to be coded from its pixels
+    kWritten,
+    kFailed,  // with the reason in *error
+};
+
+// Writes the image that way when it allows it: read from a JPEG of the same size and kind (grey
+// or colour, 8 bits), not turned, filtered with its changes marked, and no quality asked for.
+KeptBlocks WriteKeepingBlocks(const Image& image, const WriteOptions& options, FILE* file,
+                              std::string* error);
+
+// jpeg_codec.cpp: what the writer puts in a file besides the coded picture, shared by both ways
+// of writing one. The resolution is set before jpeg_start_compress (or jpeg_write_coefficients),
+// the markers written after it.
+void SetJpegDensity(j_compress_ptr cinfo, const Metadata& meta);
+void WriteJpegMarkers(j_compress_ptr cinfo, const Metadata& meta);

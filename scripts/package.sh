@@ -33,7 +33,7 @@ build() {  # build NAME CMAKE_ARGS... ; configures and builds out/NAME, logs in 
         exit 1
     fi
     local targets=(button button-host)
-    if ninja -C "$dir" -t targets all | grep -q '^button-gimp:'; then targets+=(button-gimp); fi
+    if ninja -C "$dir" -t targets all | grep -q '^bin/button-gimp:'; then targets+=(button-gimp); fi
     if ! cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}" >>"$log" 2>&1; then
         cat "$log" >&2
         echo "package: $name did not build (log in $log)" >&2
@@ -356,6 +356,7 @@ in Debian, /usr/share/doc/PACKAGE/copyright for the packages listed in README.tx
 EOF
 tar -C "$stage" --owner=0 --group=0 --numeric-owner --sort=name -czf "dist/$name.tar.gz" "$name"
 
+scripts/package-gimp3.sh "$out"  # the GIMP 3 plug-in's archive, built in a Debian 13 root
 echo "package: wrote"
 ls -ld dist/button-"$version"-*
 # Read back as a user gets them, the Windows programs run under Wine in the 64-bit build's prefix

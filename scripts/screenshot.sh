@@ -3,8 +3,11 @@
 # picture of it, with the default settings, as docs/dialog.png.
 # Usage: scripts/screenshot.sh [BUILD_DIR]   (default build-screenshot, a Windows build)
 #        scripts/screenshot.sh --gimp [BUILD_DIR]   (default build, a native build)
-#   --gimp: the GIMP plug-in's dialog with its preview over samples/sample.png, as
+#        scripts/screenshot.sh --gimp3 [BUILD_DIR]  (default build-debian13, made in the root)
+#   --gimp: the GIMP 2.10 plug-in's dialog with its preview over samples/sample.png, as
 #   docs/gimp-dialog.png, and the sample bevelled in GIMP within a selection, as docs/gimp-after.png
+#   --gimp3: the GIMP 3 plug-in's dialog over samples/sample.png with the default values, as
+#   docs/gimp3-dialog.png, taken in GIMP 3.0 in the Debian 13 root of scripts/debian13-root.sh
 #
 # The picture is taken in a Wine prefix of its own inside the build folder, so nothing the tests
 # use is touched. The dialog is opened by tests/dialog/snapshot_host.cpp, which reports the
@@ -83,6 +86,38 @@ take_gimp() {  # take_gimp WORK
     xdotool windowfocus --sync "$window" key Escape
     wait "$gimp"
 }
+# The GIMP 3 shot, on the virtual display in the Debian 13 root: gimp-console-3.0 with a fresh
+# profile opens the dialog on the sample, which is grabbed once its preview is drawn, then
+# cancelled. With no window manager the dialog has no frame, as the 2.10 one.
+take_gimp3() {  # take_gimp3 WORK
+    local work=$1 window
+    HOME=$work GIMP3_DIRECTORY=$work/profile TMPDIR=$work/tmp \
+        timeout 120 gimp-console-3.0 -i -d -f --batch-interpreter=plug-in-script-fu-eval -b "
+(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"$root/samples/sample.png\")))
+       (layers (car (gimp-image-get-layers image))))
+  (gimp-image-undo-disable image)
+  (catch #f (plug-in-button #:run-mode RUN-INTERACTIVE #:image image #:drawables layers))
+  (gimp-image-delete image))" --quit >"$work/gimp.log" 2>&1 &
+    local gimp=$!
+    for _ in $(seq 600); do
+        window=$(xdotool search --onlyvisible --name '^Button$' 2>/dev/null | head -1) || true
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    if [ -z "$window" ]; then
+        echo "screenshot: the GIMP 3 dialog did not come up" >&2
+        cat "$work/gimp.log" >&2
+        kill "$gimp" 2>/dev/null
+        return 1
+    fi
+    sleep 3  # the preview is drawn a moment after the dialog shows
+    # shellcheck disable=SC2034  # xdotool's --shell output sets all six
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$root/docs/gimp3-dialog.png"
+    xdotool windowfocus --sync "$window" key Escape
+    wait "$gimp"
+}
 # xvfb-run starts the grab through this same script, as exported functions do not survive sh.
 if [ "${1:-}" = --take ]; then
     shift
@@ -91,6 +126,25 @@ if [ "${1:-}" = --take ]; then
 fi
 if [ "${1:-}" = --take-gimp ]; then
     take_gimp "$2"
+    exit
+fi
+if [ "${1:-}" = --take-gimp3 ]; then
+    take_gimp3 "$2"
+    exit
+fi
+if [ "${1:-}" = --gimp3 ]; then
+    build=${2:-build-debian13}
+    # GIMP 3.0 and its libgimp are in the Debian 13 root, not on this machine.
+    if [ -z "${BUTTON_IN_DEBIAN13:-}" ]; then
+        scripts/debian13-root.sh prepare
+        exec scripts/debian13-root.sh run scripts/screenshot.sh --gimp3 "$build"
+    fi
+    work=$(mkdir -p "$build" && cd "$build" && pwd)/gimp3-screenshot
+    rm -rf "$work"
+    mkdir -p "$work/profile" "$work/tmp" docs
+    BUTTON_BUILD_DIR=$build scripts/install-gimp-plugin.sh --gimp 3 "$work/profile/plug-ins"
+    xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/screenshot.sh" --take-gimp3 "$work"
+    echo "screenshot: saved docs/gimp3-dialog.png"
     exit
 fi
 if [ "${1:-}" = --gimp ]; then
@@ -102,7 +156,7 @@ if [ "${1:-}" = --gimp ]; then
     # Pictures without metadata, so that they change only when their pixels do.
     printf '(export-%s no)\n' color-profile metadata-exif metadata-xmp metadata-iptc \
         >"$work/profile/gimprc"
-    BUTTON_BUILD_DIR=$build scripts/install-gimp-plugin.sh "$work/profile/plug-ins"
+    BUTTON_BUILD_DIR=$build scripts/install-gimp-plugin.sh --gimp 2 "$work/profile/plug-ins"
     xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/screenshot.sh" --take-gimp "$work"
     echo "screenshot: saved docs/gimp-dialog.png and docs/gimp-after.png"
     exit

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a profile needs and a fresh machine lacks; does nothing when all is
 # there. Runs as root, or through sudo. The lists are in scripts/packages.txt.
-# Usage: scripts/setup.sh [run|gimp|web|test|bench]
+# Usage: scripts/setup.sh [run|gimp|gimp3|web|test|bench]
 #   run   the native build and the host: what ./run.sh needs, no Windows toolchain and no Wine
 #   gimp  run, and GIMP 2.10 with its development files: what scripts/install-gimp-plugin.sh needs
+#   gimp3 run, and GIMP 3.0 with its development files, where the system has them (Debian 13):
+#         what scripts/install-gimp-plugin.sh --gimp 3 needs
 #   web   run and the WebAssembly build of the page: what scripts/web.sh needs
 #   test  everything: the Windows build and Wine, the suites, fuzzing, Valgrind, the benchmarks,
 #         the GIMP suite, the browser test (with its npm package) and the screenshot (the default,
@@ -15,11 +17,12 @@ profile=${1:-test}
 case $profile in
     run) wanted=(run) ;;
     gimp) wanted=(run gimp) ;;
+    gimp3) wanted=(run gimp3) ;;
     web) wanted=(run web) ;;
     test) wanted=(run gimp web test) ;;
     bench) wanted=(run gimp web test bench) ;;
     *)
-        echo "usage: scripts/setup.sh [run|gimp|web|test|bench]" >&2
+        echo "usage: scripts/setup.sh [run|gimp|gimp3|web|test|bench]" >&2
         exit 2
         ;;
 esac
@@ -30,7 +33,7 @@ while read -r line || [ -n "$line" ]; do
     read -r -a words <<<"${line%%#*}"
     [ ${#words[@]} -gt 0 ] || continue
     case ${words[0]} in
-        run | gimp | web | test | bench) ;;
+        run | gimp | gimp3 | web | test | bench) ;;
         *)
             echo "setup: $list names an unknown profile: ${words[0]}" >&2
             exit 1
@@ -64,9 +67,9 @@ if { [ "$profile" = test ] || [ "$profile" = bench ] || [ "$profile" = web ]; } 
 fi
 
 if [ ${#missing[@]} -gt 0 ]; then
-    # The run, gimp and web profiles take only what they name: what the packages merely recommend
-    # (documentation, font and picture tools) is of no use to a build. The test profile keeps
-    # Debian's choice, as Wine's recommended libraries serve the Windows programs.
+    # The run, gimp, gimp3 and web profiles take only what they name: what the packages merely
+    # recommend (documentation, font and picture tools) is of no use to a build. The test profile
+    # keeps Debian's choice, as Wine's recommended libraries serve the Windows programs.
     options=()
     [ "$profile" = test ] || [ "$profile" = bench ] || options+=(--no-install-recommends)
 

@@ -154,5 +154,34 @@ else
         --settings 設定 -q) || fail "$name: bin/button-host apply failed"
 fi
 
+# The GIMP 3 plug-in's tarball: its files' properties here; scripts/check-gimp3-archive.sh runs it
+# in GIMP 3.0 in the Debian 13 root when scripts/package-gimp3.sh makes it.
+name=button-$version-gimp3-linux-x86_64
+archive=$dist/$name.tar.gz
+if [ ! -f "$archive" ]; then
+    fail "no $name.tar.gz in $dist"
+else
+    place=$work/Entpacken
+    mkdir -p "$place"
+    tar -xzf "$archive" -C "$place" || fail "$name.tar.gz does not unpack"
+    folder=$place/$name
+    common_files "$folder" "$name"
+    for file in button-gimp3 button.so libbuttonplatform.so; do
+        path=$folder/button-gimp3/$file
+        if [ ! -s "$path" ]; then
+            fail "$name: no button-gimp3/$file"
+            continue
+        fi
+        if readelf -S "$path" | grep -q ' \.debug_'; then fail "$name: $file keeps debug sections"; fi
+        [ -s "$dist/button-$version-debug/gimp3-linux-x86_64/$file.debug" ] ||
+            fail "$name: no debug file for $file beside the archives"
+        runpath=$(readelf -d "$path" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]$/\2/p')
+        [ -z "$runpath" ] || [ "$runpath" = '$ORIGIN' ] || fail "$name: $file has RUNPATH [$runpath]"
+    done
+    for text in "GIMP 3.0" "libgimp-3.0.so.0" "glibc 2." "GLIBCXX_3.4" "plug-ins/"; do
+        has "$folder/README.txt" "$text" "$name README.txt"
+    done
+fi
+
 [ $status = 0 ] && echo "archive test: the archives of $version pass"
 exit $status

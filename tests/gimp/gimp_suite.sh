@@ -159,7 +159,7 @@ in_gimp_log() {  # in_gimp_log TEXT: GIMP's output holds TEXT
 }
 
 # Installed as a user installs it; the cmake component installs the same files.
-if ! BUTTON_BUILD_DIR=$build scripts/install-gimp-plugin.sh "$profile/plug-ins" \
+if ! BUTTON_BUILD_DIR=$build scripts/install-gimp-plugin.sh --gimp 2 "$profile/plug-ins" \
     >"$work/install.log" 2>&1; then
     cat "$work/install.log"
     exit 1

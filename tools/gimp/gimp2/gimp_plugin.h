@@ -12,25 +12,15 @@
 #include <string>
 
 #include "contract/settings_format.h"
+#include "drawable_rows.h"
 #include "hostkit/filter_module.h"
 
-// A drawable's pixels as the module is served them: the 8-bit format of the drawable's kind and
-// colour space, and its layout (hostkit/deep_pixels.h: 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA).
-struct ServedFormat {
-    const Babl* format;
-    int channels;
-};
+// The 8-bit format a drawable is served to the module in (drawable_rows.h).
 ServedFormat ServedFormatOf(gint32 drawable);
 
 // The area the filter works on: the selection's bounding box within the drawable, in the
 // drawable's own coordinates (so a layer's offset does not matter); false when the selection
 // leaves none of the drawable.
-struct FilterArea {
-    int x;
-    int y;
-    int width;
-    int height;
-};
 bool FilterAreaOf(gint32 drawable, FilterArea* area);
 
 // Runs the module over the drawable's filter area with the settings file in folder: rows read

@@ -11,32 +11,16 @@
 #include <string>
 
 #include "contract/settings_format.h"
+#include "drawable_rows.h"
 #include "hostkit/filter_module.h"
 
-// A drawable's pixels as the module is served them: the 8-bit format of the drawable's kind and
-// colour space, and its layout (hostkit/module_rows.h: 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA).
-struct ServedFormat {
-    const Babl* format;
-    int channels;
-};
+// The 8-bit format a drawable is served to the module in (drawable_rows.h).
 ServedFormat ServedFormatOf(GimpDrawable* drawable);
 
 // The area the filter works on: the selection's bounding box within the drawable, in the
 // drawable's own coordinates (so a layer's offset does not matter); false when the selection
 // leaves none of the drawable.
-struct FilterArea {
-    int x;
-    int y;
-    int width;
-    int height;
-};
 bool FilterAreaOf(GimpDrawable* drawable, FilterArea* area);
-
-// The share of the progress bar one drawable's rows fill: from start to start + share.
-struct ProgressShare {
-    double start;
-    double share;
-};
 
 // Runs the module over the drawable's filter area with the settings file in folder: rows read
 // from the drawable, results into its shadow buffer, merged as an undo step that GIMP clips to

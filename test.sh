@@ -41,6 +41,14 @@ scripts/setup.sh test || exit 1
 if [[ " ${chosen[*]} " == *" debian13 "* ]]; then
     scripts/debian13-root.sh prepare >build-debian13-root.log 2>&1 &
 fi
+# So is cross-building the WebAssembly picture libraries, which spends most of its time in
+# Emscripten's configure checks, one process at a time; the web build's configure then finds them
+# made (or waits for them: the script holds a lock). The same libraries as
+# cmake/picture_libraries.cmake asks for by default.
+if [[ " ${chosen[*]} " == *" web "* ]]; then
+    NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} scripts/cross-libs.sh wasm32-emscripten \
+        zlib png jpeg gif webp tiff deflate lcms2 heif >build-web-libraries.log 2>&1 &
+fi
 
 jobs=$(nproc)
 declare -A result

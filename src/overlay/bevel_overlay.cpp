@@ -135,15 +135,24 @@ FlatAreas FlatAreasOfBevel(int width, int height, int frameWidth, int frameHeigh
     return flats;
 }
 
+namespace {
+
+// The builder's scratch block: three row slots of 3 * width bytes and 100 spare, or null when
+// memory is short. The bitmap's creation has refused every width whose scratch size would leave
+// the signed 32-bit range.
+BYTE* AllocBuilderScratch(int width) {
+    static_assert(std::int64_t(kMaxOverlayWidth) * 9 + 100 <= INT_MAX,
+                  "the scratch block of the widest overlay fits a signed 32-bit size");
+    return static_cast<BYTE*>(AllocLockedBlock(9 * width + 100));
+}
+
+}  // namespace
+
 OverlayBitmap* BuildBevelOverlay(int width, int height) {
     OverlayBitmap* bitmap = CreateOverlayBitmap(width, height);
     if (bitmap == nullptr) return nullptr;
 
-    // Three row slots of 3 * width bytes and 100 spare. The bitmap's creation has refused every
-    // width whose scratch size would leave the signed 32-bit range.
-    static_assert(std::int64_t(kMaxOverlayWidth) * 9 + 100 <= INT_MAX,
-                  "the scratch block of the widest overlay fits a signed 32-bit size");
-    auto* scratch = static_cast<BYTE*>(AllocLockedBlock(9 * width + 100));
+    BYTE* scratch = AllocBuilderScratch(width);
     if (scratch == nullptr) {
         FreeLockedBlock(bitmap);
         return nullptr;
@@ -172,9 +181,7 @@ OverlayBitmap* BuildRunOverlay(int width, int height, FramedOverlay* framed) {
     // The same blocks as BuildBevelOverlay, in the same order.
     OverlayBitmap* bitmap = CreateOverlayBitmap(width, height);
     if (bitmap == nullptr) return nullptr;
-    static_assert(std::int64_t(kMaxOverlayWidth) * 9 + 100 <= INT_MAX,
-                  "the scratch block of the widest overlay fits a signed 32-bit size");
-    auto* scratch = static_cast<BYTE*>(AllocLockedBlock(9 * width + 100));
+    BYTE* scratch = AllocBuilderScratch(width);
     if (scratch == nullptr) {
         FreeLockedBlock(bitmap);
         return nullptr;

@@ -16,25 +16,6 @@ namespace {
 
 const std::string kProfile = "/usr/share/color/icc/ghostscript/a98.icc";
 
-std::string Quoted(const std::string& path) {
-    return "'" + path + "'";
-}
-
-#if BUTTON_HAVE_HEIF || BUTTON_HAVE_JXL
-// exiftool's value of one tag (-n: numbers as numbers).
-std::string Tag(const std::string& path, const std::string& tag) {
-    std::string out = path + ".tag";
-    Shell("exiftool -s -s -s -n -" + tag + " " + Quoted(path) + " >" + Quoted(out) +
-          " 2>/dev/null");
-    std::vector<unsigned char> bytes = ReadFileBytes(out);
-    std::string text(bytes.begin(), bytes.end());
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
-#endif
-
 std::vector<unsigned char> Profile(const std::string& path) {
     Shell("exiftool -q -b -icc_profile " + Quoted(path) + " >" + Quoted(path + ".icc"));
     return ReadFileBytes(path + ".icc");
@@ -86,7 +67,7 @@ TEST(HeifTest, HeicPhotoIsBevelledUprightWithItsProfileKept) {
     std::string heic = temp.path() + "photo.heic";
     ASSERT_TRUE(Shell("heif-enc -q 90 " + Quoted(TurnedPhoto(temp.path())) + " -o " + Quoted(heic) +
                       " >/dev/null"));
-    ASSERT_EQ(Tag(heic, "Orientation"), "6");
+    ASSERT_EQ(ExifTag(heic, "Orientation"), "6");
     std::string upright = temp.path() + "upright.png";
     std::string decoded = temp.path() + "decoded.png";
     ASSERT_TRUE(Shell("heif-convert " + Quoted(heic) + " " + Quoted(decoded) + " >/dev/null"));
@@ -103,8 +84,8 @@ TEST(HeifTest, HeicPhotoIsBevelledUprightWithItsProfileKept) {
     EXPECT_EQ(written.width, 24);
     EXPECT_EQ(LargestDifference(written, bevelledUpright), 0);
     EXPECT_EQ(Profile(out), ReadFileBytes(kProfile));
-    EXPECT_EQ(Tag(out, "Make"), "Tester");
-    EXPECT_EQ(Tag(out, "Orientation"), "1");
+    EXPECT_EQ(ExifTag(out, "Make"), "Tester");
+    EXPECT_EQ(ExifTag(out, "Orientation"), "1");
 }
 
 // heif-enc keeps 16-bit input at 10 bits; the host brings them to 16 with rounding
@@ -258,9 +239,9 @@ TEST(JxlTest, MetadataAndOrientationComeThrough) {
     ASSERT_TRUE(Shell("exiftool -q -overwrite_original -XMP-dc:Title=Harbour " + Quoted(photo)));
     std::string out = temp.path() + "out.jxl";
     Apply({photo, "-o", out, "-q"}, temp.path(), "fake_filter.so");
-    EXPECT_EQ(Tag(out, "Make"), "Tester");
-    EXPECT_EQ(Tag(out, "Title"), "Harbour");
-    EXPECT_EQ(Tag(out, "Orientation"), "1");
+    EXPECT_EQ(ExifTag(out, "Make"), "Tester");
+    EXPECT_EQ(ExifTag(out, "Title"), "Harbour");
+    EXPECT_EQ(ExifTag(out, "Orientation"), "1");
     // The profile lies in the codestream, where exiftool does not look: djxl puts it in its PNG,
     // and so does the host reading its own file. Lossy too, the pixels stay in it.
     ASSERT_TRUE(Shell("djxl --num_threads=1 " + Quoted(out) + " " +

@@ -171,10 +171,6 @@ void WriteNetpbm(const std::string& path, const Picture& picture) {
 
 namespace {
 
-std::string Quoted(const std::string& path) {
-    return "'" + path + "'";
-}
-
 // The colours reduced to 3-3-2 bits, so that a GIF holds them all.
 Picture ToGifColours(const Picture& picture) {
     Picture out = picture;
@@ -370,6 +366,21 @@ bool WithAlpha(const Picture& colour, const Picture& alpha, Picture* out) {
 }
 
 }  // namespace
+
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+std::string ExifTag(const std::string& path, const std::string& tag) {
+    std::string out = path + ".tag";
+    Shell("exiftool -s -s -s -n -" + tag + " " + Quoted(path) + " >" + Quoted(out) +
+          " 2>/dev/null");
+    std::vector<unsigned char> bytes = ReadFileBytes(out);
+    std::string text(bytes.begin(), bytes.end());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
 
 void WritePicture(const std::string& path, const Picture& picture, FileKind kind) {
     std::string pam = path + ".source." +

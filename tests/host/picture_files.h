@@ -43,6 +43,10 @@ bool ReadPicture(const std::string& path, Picture* picture);
 
 // Runs a shell command; true when it exits 0.
 bool Shell(const std::string& command);
+// path in single quotes, for a shell command.
+std::string Quoted(const std::string& path);
+// exiftool's value of one tag (-n: numbers as numbers), without the line's end.
+std::string ExifTag(const std::string& path, const std::string& tag);
 
 // The fake filter's effect: each colour byte v becomes 255 - v; alpha stays.
 Picture Inverted(const Picture& picture);

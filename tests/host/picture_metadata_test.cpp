@@ -17,22 +17,6 @@ namespace {
 
 const std::string kProfile = "/usr/share/color/icc/ghostscript/a98.icc";
 
-std::string Quoted(const std::string& path) {
-    return "'" + path + "'";
-}
-
-// exiftool's value of one tag (-n: numbers as numbers), without the line's end.
-std::string Tag(const std::string& path, const std::string& tag) {
-    std::string out = path + ".tag";
-    Shell("exiftool -s -s -s -n -" + tag + " " + Quoted(path) + " >" + Quoted(out) +
-          " 2>/dev/null");
-    std::vector<unsigned char> bytes = ReadFileBytes(out);
-    std::string text(bytes.begin(), bytes.end());
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
 // Writes a colour PNG tagged with gAMA 1/2.2 and the sRGB primaries in cHRM, the chunks a
 // converter may write for an sRGB picture (ImageMagick 6 does, 7 does not): written here through
 // libpng so that the case has them whichever converter is installed. False when it fails.
@@ -104,7 +88,7 @@ TEST_P(MetadataTest, GoesFromAJpegPhotoToTheOutput) {
     std::string output = temp.path() + "out." + GetParam().extension;
     Apply({input, "-o", output}, temp.path(), "fake_filter.so");
     for (const auto& tag : GetParam().tags) {
-        EXPECT_EQ(Tag(output, tag.first), tag.second) << tag.first << " in " << output;
+        EXPECT_EQ(ExifTag(output, tag.first), tag.second) << tag.first << " in " << output;
     }
     if (GetParam().profile) {
         // The profile byte for byte: an Adobe RGB photo keeps its colours.
@@ -154,10 +138,10 @@ TEST(MetadataTest, IptcAndTheCommentComeBackThroughOtherFormats) {
         std::string middle = temp.path() + "middle." + via, back = temp.path() + "back.jpg";
         Apply({input, "-o", middle}, temp.path(), "fake_filter.so");
         Apply({middle, "-o", back, "--force"}, temp.path(), "fake_filter.so");
-        EXPECT_EQ(Tag(back, "Comment"), "Taken at dawn");
+        EXPECT_EQ(ExifTag(back, "Comment"), "Taken at dawn");
         if (std::string(via) == "tif") {
-            EXPECT_EQ(Tag(back, "Keywords"), "harbour, dawn");
-            EXPECT_EQ(Tag(back, "Caption-Abstract"), "Boats at dawn");
+            EXPECT_EQ(ExifTag(back, "Keywords"), "harbour, dawn");
+            EXPECT_EQ(ExifTag(back, "Caption-Abstract"), "Boats at dawn");
         }
     }
 }
@@ -166,13 +150,13 @@ TEST(MetadataTest, PngColourChunksGoToPng) {
     TempFolder temp;
     std::string input = temp.path() + "in.png";
     ASSERT_TRUE(WritePngWithColourChunks(input, MakePicture(8, 8, 3)));
-    ASSERT_EQ(Tag(input, "Gamma"), "2.2");
-    ASSERT_EQ(Tag(input, "WhitePointX"), "0.3127");
+    ASSERT_EQ(ExifTag(input, "Gamma"), "2.2");
+    ASSERT_EQ(ExifTag(input, "WhitePointX"), "0.3127");
     std::string output = temp.path() + "out.png";
     Apply({input, "-o", output}, temp.path(), "fake_filter.so");
     for (const char* tag : {"Gamma", "WhitePointX", "RedX", "BlueY"}) {
-        EXPECT_EQ(Tag(output, tag), Tag(input, tag)) << tag;
-        EXPECT_NE(Tag(output, tag), "") << tag;
+        EXPECT_EQ(ExifTag(output, tag), ExifTag(input, tag)) << tag;
+        EXPECT_NE(ExifTag(output, tag), "") << tag;
     }
 }
 
@@ -189,7 +173,7 @@ Turned MakeTurned(const std::string& folder) {
                       " && exiftool -q -overwrite_original -Orientation=6 -n " + Quoted(t.stored)));
     EXPECT_TRUE(Shell("pngtopam " + Quoted(t.plainStored) + " | pamflip -cw | pamtopng >" +
                       Quoted(t.upright)));
-    EXPECT_EQ(Tag(t.stored, "Orientation"), "6");
+    EXPECT_EQ(ExifTag(t.stored, "Orientation"), "6");
     return t;
 }
 
@@ -205,7 +189,7 @@ TEST(OrientationTest, ThePictureIsTurnedUprightBeforeTheBevel) {
     EXPECT_EQ(written.width, 18);
     EXPECT_EQ(LargestDifference(written, bevelledUpright), 0)
         << "the light edge must be top left as the viewer sees the picture";
-    EXPECT_EQ(Tag(out, "Orientation"), "1");
+    EXPECT_EQ(ExifTag(out, "Orientation"), "1");
 }
 
 TEST(OrientationTest, KeepOrientationBevelsTheStoredPixelsAndKeepsTheTag) {
@@ -219,10 +203,10 @@ TEST(OrientationTest, KeepOrientationBevelsTheStoredPixelsAndKeepsTheTag) {
     ASSERT_TRUE(ReadPicture(outPng, &written));
     ASSERT_TRUE(ReadPicture(expected, &bevelledStored));
     EXPECT_EQ(LargestDifference(written, bevelledStored), 0);
-    EXPECT_EQ(Tag(outPng, "Orientation"), "6");
+    EXPECT_EQ(ExifTag(outPng, "Orientation"), "6");
     // And from PNG's eXIf into a JPEG's EXIF.
     Apply({t.stored, "-o", out, "--keep-orientation"}, temp.path(), "button.so");
-    EXPECT_EQ(Tag(out, "Orientation"), "6");
+    EXPECT_EQ(ExifTag(out, "Orientation"), "6");
 }
 
 // Where the output holds 16 bits, a pixel the filter left alone keeps the input's own values

@@ -17,6 +17,7 @@
 #include "hostkit/filter_module.h"
 #include "image_run.h"
 #include "image_write.h"
+#include "os/host_os.h"
 #include "output_format.h"
 #include "picture_limits.h"
 #include "progress.h"
@@ -25,6 +26,15 @@
 #include "standard_streams.h"
 
 namespace {
+
+// The threads one picture's encoder may take: every processor for a single file, a batch
+// worker's share of them when -j runs several files at once.
+int EncoderThreads(const CommandLine& line) {
+    int processors = ProcessorCount();
+    if (!line.worker) return processors;
+    int workers = line.jobs > 0 ? line.jobs : processors;
+    return workers >= processors ? 1 : processors / workers;
+}
 
 // A batch's output for an input: its name, with --format's extension in place of its own when
 // given, else its own when this program writes it, else PNG's with a note for after the write
@@ -212,6 +222,7 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
     WriteOptions options;
     options.quality = line.quality;
     options.qualityGiven = line.qualityGiven;
+    options.threads = EncoderThreads(line);
     options.progress = [](void* context, double done) {
         ShowWriteProgress(static_cast<Progress*>(context), done);
     };

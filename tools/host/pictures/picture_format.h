@@ -19,6 +19,8 @@ struct WriteOptions {
     // coded blocks where it can (see jpeg_transcode.h).
     bool qualityGiven = false;
     int variant = 0;  // the extension's variant (see FormatExtension)
+    // How many threads the encoder may use for one picture; the bytes written do not depend on it.
+    int threads = 1;
     // Told how far the encode is, 0 to 1, as it goes (rows or blocks coded); may be null.
     void (*progress)(void* context, double done) = nullptr;
     void* progressContext = nullptr;

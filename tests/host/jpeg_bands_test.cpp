@@ -1,7 +1,8 @@
 // jpeg_bands_test.cpp: the JPEG writer that keeps an input's blocks, over the host's own picture
 // code. The output is coded in bands on several threads, with Huffman tables made for it: the
 // file must be the same bytes whatever the number of threads, and whether the reader held its
-// coefficients or the writer read them from the file again; libjpeg must read it without a
+// coefficients (and made its pixels in bands on several threads) or the writer read them from the
+// file again; the pixels read must be libjpeg's own; libjpeg must read it without a
 // warning (a restart marker out of turn, a code missing from a table), as a baseline file of one
 // scan; the inside must decode as the input's and the frame as the filtered pixels.
 #include <gtest/gtest.h>
@@ -131,13 +132,20 @@ bool InFrame(const Decoded& d, int x, int y, int frame) {
 
 // Reads the file with the host's reader, changes the frame as a filter would (grain of its own)
 // and marks its cells changed, as the filter run marks them.
-bool ReadAndFilter(const std::string& path, bool held, Image* image) {
+// The pixels read must be libjpeg's (expected), however the reader made them.
+bool ReadAndFilter(const std::string& path, bool held, int threads, const Decoded& expected,
+                   Image* image) {
     image->kept.blocksWanted = held;
+    image->kept.threads = threads;
     std::string error;
     if (!ReadImage(path, image, &error)) {
         ADD_FAILURE() << error;
         return false;
     }
+    EXPECT_TRUE(image->pixels.size() == expected.pixels.size() &&
+                std::equal(image->pixels.begin(), image->pixels.end(), expected.pixels.begin()))
+        << "the pixels read " << (held ? "with" : "without") << " the coefficients held, on "
+        << threads << " threads";
     KeptSource& kept = image->kept;
     kept.tracked = true;
     kept.cellColumns = (image->width + 7) / 8;
@@ -195,20 +203,25 @@ TEST_P(JpegBandsTest, SameBytesWhateverTheThreadsAndTheInsideKept) {
 
     std::vector<unsigned char> first;
     Image filtered;  // the pixels the filter left, from the last read
-    for (bool held : {true, false}) {
+    // Held coefficients with their pixels made in bands on several threads, or by one output
+    // pass; or read again by the writer.
+    struct Read {
+        bool held;
+        int threads;
+    };
+    for (Read read : {Read{true, 8}, Read{true, 1}, Read{false, 1}}) {
         Image image;
-        ASSERT_TRUE(ReadAndFilter(temp.path() + "in.jpg", held, &image));
-        EXPECT_EQ(image.kept.coefficients != nullptr, held);
+        ASSERT_TRUE(ReadAndFilter(temp.path() + "in.jpg", read.held, read.threads, before, &image));
+        EXPECT_EQ(image.kept.coefficients != nullptr, read.held);
         for (int threads : {1, 2, 8}) {
             std::vector<unsigned char> out = Write(image, temp.path() + "out.jpg", threads);
             ASSERT_FALSE(out.empty());
             if (first.empty()) first = out;
-            EXPECT_EQ(out, first) << (held ? "held" : "read again") << ", " << threads
-                                  << " threads";
+            EXPECT_EQ(out, first) << (read.held ? "held" : "read again") << ", read on "
+                                  << read.threads << ", written on " << threads << " threads";
         }
         filtered = std::move(image);
     }
-
     Decoded after = Decode(first);
     EXPECT_EQ(after.warnings, 0);
     EXPECT_FALSE(after.progressive);

@@ -232,6 +232,12 @@ bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeR
     if (run->hold) {
         AdviseArrays(cinfo);
         ConsumeWholeFile(cinfo, run);
+        int threads = image->kept.threads;
+        if (threads > 1 && DecodePixelsInBands(cinfo, image->pixels.data(), threads)) {
+            run->rows = image->height;
+            run->arrays = jpeg_read_coefficients(cinfo);
+            return true;
+        }
         jpeg_start_output(cinfo, cinfo->input_scan_number);
     }
     std::size_t rowBytes = std::size_t(image->width) * channels;

@@ -48,6 +48,11 @@ enum class KeptBlocks {
 KeptBlocks WriteKeepingBlocks(const Image& image, const WriteOptions& options, FILE* file,
                               std::string* error);
 
+// Makes the pixels of a decoder in buffered-image mode that has read its whole file, as its
+// output pass would, in bands of MCU rows on up to threads threads, into pixels (its output rows,
+// packed). false when a band failed: the caller then makes them with the output pass.
+bool DecodePixelsInBands(j_decompress_ptr source, unsigned char* pixels, int threads);
+
 // jpeg_codec.cpp: what the writer puts in a file besides the coded picture, shared by both ways
 // of writing one. The resolution is set before jpeg_start_compress (or jpeg_write_coefficients),
 // the markers written after it.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -75,13 +76,18 @@ constexpr unsigned char kZigzag[DCTSIZE2] = {
 // The bits a value's magnitude takes: its Huffman category.
 int Category(int value) {
     unsigned magnitude = static_cast<unsigned>(value < 0 ? -value : value);
-    int bits = 0;
-    while (magnitude != 0) {
-        ++bits;
-        magnitude >>= 1;
-    }
-    return bits;
+    return magnitude == 0 ? 0 : 32 - __builtin_clz(magnitude);
 }
+
+// Where each coefficient (by its natural index) comes in the zigzag order.
+struct ZigzagPlaces {
+    unsigned char of[DCTSIZE2];
+    constexpr ZigzagPlaces() : of() {
+        for (int k = 0; k < DCTSIZE2; ++k)
+            of[kZigzag[k]] = static_cast<unsigned char>(k);
+    }
+};
+constexpr ZigzagPlaces kZigzagPlaces;
 
 // How the output's one interleaved scan is laid out, and cut into bands of whole MCU rows. Each
 // band is one restart interval, coded by a compressor of its own from the band's blocks, so that
@@ -119,21 +125,25 @@ struct SymbolCounts {
 };
 
 // The AC symbols of a block as the encoder codes them: (zero run, size) pairs, a run of sixteen
-// zeros, the end of the block.
+// zeros, the end of the block. Most of a block's coefficients are zero, so the nonzero ones are
+// found as bits, put in zigzag order, and the runs are the gaps between them.
 void CountAc(const JCOEF* block, long* ac) {
-    int run = 0;
-    for (int k = 1; k < DCTSIZE2; ++k) {
-        int value = block[kZigzag[k]];
-        if (value == 0) {
-            ++run;
-            continue;
-        }
+    std::uint64_t natural = 0;
+    for (int i = 1; i < DCTSIZE2; ++i)
+        natural |= std::uint64_t(block[i] != 0) << i;
+    std::uint64_t zigzag = 0;
+    for (; natural != 0; natural &= natural - 1)
+        zigzag |= std::uint64_t(1) << kZigzagPlaces.of[__builtin_ctzll(natural)];
+    int last = 0;
+    for (; zigzag != 0; zigzag &= zigzag - 1) {
+        int k = __builtin_ctzll(zigzag);
+        int run = k - last - 1;
         for (; run > 15; run -= 16)
             ++ac[0xF0];
-        ++ac[(run << 4) | Category(value)];
-        run = 0;
+        ++ac[(run << 4) | Category(block[kZigzag[k]])];
+        last = k;
     }
-    if (run > 0) ++ac[0x00];
+    if (last < DCTSIZE2 - 1) ++ac[0x00];
 }
 
 // Counts a band's symbols in the order the encoder codes its MCUs. Each band starts a restart
@@ -253,25 +263,29 @@ struct BandOutput {
     char message[JMSG_LENGTH_MAX] = {};  // why the band failed
 };
 
+// A tile of whole units with a change in it, in units.
+struct Tile {
+    int unitX, unitY, unitsX, unitsY;
+};
+
 // Everything the run touches, held outside RunTranscode so that libjpeg's jump out of it loses
 // nothing that must be freed: the structures are destroyed and the buffers freed by the caller.
 struct Transcode {
     const Image* image;
     const WriteOptions* options;
     ErrorState errors;
-    jpeg_decompress_struct read;         // the input file, when the reader held no coefficients
-    j_decompress_ptr source;             // that, or the reader's decoder
-    jpeg_compress_struct tile;           // a tile of filtered pixels, coded
-    jpeg_decompress_struct tileBack;     // and read back
-    unsigned char* tileBytes = nullptr;  // the tile's JPEG, from libjpeg's memory destination
-    unsigned long tileSize = 0;
+    jpeg_decompress_struct read;  // the input file, when the reader held no coefficients
+    j_decompress_ptr source;      // that, or the reader's decoder
     StageProgress progress;
     Layout layout;
     JHUFF_TBL dcTables[NUM_HUFF_TBLS], acTables[NUM_HUFF_TBLS];
     bool hasDc[NUM_HUFF_TBLS] = {}, hasAc[NUM_HUFF_TBLS] = {};
     std::vector<BandOutput> outputs;
-    std::mutex progressLock;
+    std::vector<Tile> tiles;  // the tiles with a change in them
+    std::mutex progressLock;  // for the progress and the failure, told from any thread
+    int tilesDone = 0;
     int bandsDone = 0;
+    char failure[JMSG_LENGTH_MAX] = {};
 };
 
 // Where the start marker is, after any fill bytes before it.
@@ -305,11 +319,26 @@ bool UnitChanged(const KeptSource& kept, int ux, int uy, int unitW, int unitH) {
     return false;
 }
 
-// Codes the tile of pixels (x, y, w, h) with the input's parameters and reads its coefficients
-// back into tileBack, which the caller finishes.
-jvirt_barray_ptr* CodeTile(Transcode* t, int x, int y, int w, int h) {
+// One tile's coding, on whichever thread takes it: its own compressor, decoder and error state.
+struct TileRun {
+    ErrorState errors;
+    jpeg_compress_struct tile;    // the tile's filtered pixels, coded
+    jpeg_decompress_struct back;  // and read back as coefficients
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+};
+
+// Codes the tile's pixels with the input's parameters, reads its coefficients back and puts the
+// blocks of every changed unit of it in place of the input's. Tiles hold whole units, so no two
+// write the same block.
+bool RunTile(Transcode* t, const Tile& area, TileRun* run) {
+    if (setjmp(run->errors.jump)) return false;
     const Image& image = *t->image;
-    j_compress_ptr tile = &t->tile;
+    const Layout& layout = t->layout;
+    int x = area.unitX * layout.unitW, y = area.unitY * layout.unitH;
+    int w = std::min(area.unitsX * layout.unitW, image.width - x);
+    int h = std::min(area.unitsY * layout.unitH, image.height - y);
+    j_compress_ptr tile = &run->tile;
     tile->in_color_space = image.channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
     tile->input_components = image.channels;
     jpeg_copy_critical_parameters(t->source, tile);
@@ -322,10 +351,7 @@ jvirt_barray_ptr* CodeTile(Transcode* t, int x, int y, int w, int h) {
     tile->optimize_coding = FALSE;
     tile->write_JFIF_header = FALSE;
     tile->write_Adobe_marker = FALSE;
-    std::free(t->tileBytes);
-    t->tileBytes = nullptr;
-    t->tileSize = 0;
-    jpeg_mem_dest(tile, &t->tileBytes, &t->tileSize);
+    jpeg_mem_dest(tile, &run->bytes, &run->size);
     jpeg_start_compress(tile, TRUE);
     std::size_t rowBytes = std::size_t(image.width) * image.channels;
     while (tile->next_scanline < tile->image_height) {
@@ -335,45 +361,61 @@ jvirt_barray_ptr* CodeTile(Transcode* t, int x, int y, int w, int h) {
         jpeg_write_scanlines(tile, rows, 1);
     }
     jpeg_finish_compress(tile);
-    jpeg_mem_src(&t->tileBack, t->tileBytes, t->tileSize);
-    jpeg_read_header(&t->tileBack, TRUE);
-    return jpeg_read_coefficients(&t->tileBack);
-}
-
-// Puts the blocks of every changed unit of the tile in place of the input's.
-void TakeTileBlocks(Transcode* t, jvirt_barray_ptr* sourceArrays, jvirt_barray_ptr* tileArrays,
-                    int tileUnitX, int tileUnitY, int unitsX, int unitsY, int unitW, int unitH) {
-    j_decompress_ptr source = t->source;
-    j_decompress_ptr back = &t->tileBack;
-    for (int uy = 0; uy < unitsY; ++uy) {
-        for (int ux = 0; ux < unitsX; ++ux) {
-            if (!UnitChanged(t->image->kept, tileUnitX + ux, tileUnitY + uy, unitW, unitH))
+    j_decompress_ptr back = &run->back;
+    jpeg_mem_src(back, run->bytes, run->size);
+    jpeg_read_header(back, TRUE);
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(back);
+    for (int uy = 0; uy < area.unitsY; ++uy) {
+        for (int ux = 0; ux < area.unitsX; ++ux) {
+            if (!UnitChanged(image.kept, area.unitX + ux, area.unitY + uy, layout.unitW,
+                             layout.unitH))
                 continue;
-            for (int c = 0; c < source->num_components; ++c) {
-                const jpeg_component_info& comp = source->comp_info[c];
-                int h = comp.h_samp_factor, v = comp.v_samp_factor;
-                if (source->num_components == 1) h = v = 1;  // one block a unit
-                for (int by = uy * v; by < (uy + 1) * v; ++by) {
-                    JDIMENSION row = JDIMENSION(tileUnitY * v + by);
-                    if (row >= comp.height_in_blocks ||
-                        JDIMENSION(by) >= back->comp_info[c].height_in_blocks)
+            for (int c = 0; c < layout.components; ++c) {
+                const jpeg_component_info& comp = back->comp_info[c];
+                int bh = layout.h[c], bv = layout.v[c];
+                for (int by = uy * bv; by < (uy + 1) * bv; ++by) {
+                    int row = area.unitY * bv + by;
+                    if (row >= layout.heightInBlocks[c] || JDIMENSION(by) >= comp.height_in_blocks)
                         break;
-                    JBLOCKARRAY into = source->mem->access_virt_barray(
-                        reinterpret_cast<j_common_ptr>(source), sourceArrays[c], row, 1, TRUE);
-                    JBLOCKARRAY from =
+                    JBLOCKROW into = layout.rows[c][std::size_t(row)];
+                    JBLOCKROW from =
                         back->mem->access_virt_barray(reinterpret_cast<j_common_ptr>(back),
-                                                      tileArrays[c], JDIMENSION(by), 1, FALSE);
-                    for (int bx = ux * h; bx < (ux + 1) * h; ++bx) {
-                        JDIMENSION column = JDIMENSION(tileUnitX * h + bx);
-                        if (column >= comp.width_in_blocks ||
-                            JDIMENSION(bx) >= back->comp_info[c].width_in_blocks)
+                                                      arrays[c], JDIMENSION(by), 1, FALSE)[0];
+                    for (int bx = ux * bh; bx < (ux + 1) * bh; ++bx) {
+                        int column = area.unitX * bh + bx;
+                        if (column >= layout.widthInBlocks[c] ||
+                            JDIMENSION(bx) >= comp.width_in_blocks)
                             break;
-                        std::memcpy(into[0][column], from[0][bx], sizeof(JBLOCK));
+                        std::memcpy(into[column], from[bx], sizeof(JBLOCK));
                     }
                 }
             }
         }
     }
+    jpeg_finish_decompress(back);
+    return true;
+}
+
+bool CodeTile(Transcode* t, const Tile& area) {
+    TileRun run;
+    std::memset(&run.errors, 0, sizeof run.errors);
+    jpeg_std_error(&run.errors.manager);
+    run.errors.manager.error_exit = Exit;
+    run.errors.manager.emit_message = [](j_common_ptr, int) {};
+    run.tile.err = &run.errors.manager;
+    jpeg_create_compress(&run.tile);
+    run.back.err = &run.errors.manager;
+    jpeg_create_decompress(&run.back);
+    bool done = RunTile(t, area, &run);
+    jpeg_destroy_decompress(&run.back);
+    jpeg_destroy_compress(&run.tile);
+    std::free(run.bytes);
+    std::lock_guard<std::mutex> lock(t->progressLock);
+    if (!done && t->failure[0] == '\0')
+        std::memcpy(t->failure, run.errors.message, sizeof t->failure);
+    ++t->tilesDone;
+    t->options->ReportProgress(0.35 + 0.2 * double(t->tilesDone) / t->tiles.size());
+    return done;
 }
 
 // A band's blocks as the band's compressor reads them: its access to its coefficient arrays is
@@ -515,30 +557,8 @@ KeptBlocks RunTranscode(Transcode* t) {
     int unitW = kCell * source->max_h_samp_factor, unitH = kCell * source->max_v_samp_factor;
     if (source->num_components == 1) unitW = unitH = kCell;
     int unitsX = (image.width + unitW - 1) / unitW, unitsY = (image.height + unitH - 1) / unitH;
-    int tileUnitsX = std::max(1, kTilePixels / unitW),
-        tileUnitsY = std::max(1, kTilePixels / unitH);
-    for (int ty = 0; ty < unitsY; ty += tileUnitsY) {
-        int rowsOfUnits = std::min(tileUnitsY, unitsY - ty);
-        for (int tx = 0; tx < unitsX; tx += tileUnitsX) {
-            int columnsOfUnits = std::min(tileUnitsX, unitsX - tx);
-            bool any = false;
-            for (int uy = 0; uy < rowsOfUnits && !any; ++uy)
-                for (int ux = 0; ux < columnsOfUnits && !any; ++ux)
-                    any = UnitChanged(kept, tx + ux, ty + uy, unitW, unitH);
-            if (!any) continue;
-            int x = tx * unitW, y = ty * unitH;
-            int w = std::min(columnsOfUnits * unitW, image.width - x);
-            int h = std::min(rowsOfUnits * unitH, image.height - y);
-            jvirt_barray_ptr* tileArrays = CodeTile(t, x, y, w, h);
-            TakeTileBlocks(t, sourceArrays, tileArrays, tx, ty, columnsOfUnits, rowsOfUnits, unitW,
-                           unitH);
-            jpeg_finish_decompress(&t->tileBack);
-        }
-        t->options->ReportProgress(0.35 + 0.2 * double(ty + rowsOfUnits) / unitsY);
-    }
-
-    // The blocks of every component, row by row, for the bands to read side by side; libjpeg's
-    // own access to the arrays is not for several threads at once.
+    // The blocks of every component, row by row, for the tiles and bands to reach side by side;
+    // libjpeg's own access to the arrays is not for several threads at once.
     Layout& layout = t->layout;
     bool grey = source->num_components == 1;
     layout.components = source->num_components;
@@ -556,7 +576,28 @@ KeptBlocks RunTranscode(Transcode* t) {
         layout.rows[c].resize(comp.height_in_blocks);
         for (JDIMENSION r = 0; r < comp.height_in_blocks; ++r)
             layout.rows[c][r] = source->mem->access_virt_barray(
-                reinterpret_cast<j_common_ptr>(source), sourceArrays[c], r, 1, FALSE)[0];
+                reinterpret_cast<j_common_ptr>(source), sourceArrays[c], r, 1, TRUE)[0];
+    }
+    int threads = std::max(1, t->options->threads);
+
+    int tileUnitsX = std::max(1, kTilePixels / unitW),
+        tileUnitsY = std::max(1, kTilePixels / unitH);
+    for (int ty = 0; ty < unitsY; ty += tileUnitsY) {
+        int rowsOfUnits = std::min(tileUnitsY, unitsY - ty);
+        for (int tx = 0; tx < unitsX; tx += tileUnitsX) {
+            int columnsOfUnits = std::min(tileUnitsX, unitsX - tx);
+            bool any = false;
+            for (int uy = 0; uy < rowsOfUnits && !any; ++uy)
+                for (int ux = 0; ux < columnsOfUnits && !any; ++ux)
+                    any = UnitChanged(kept, tx + ux, ty + uy, unitW, unitH);
+            if (any) t->tiles.push_back(Tile{tx, ty, columnsOfUnits, rowsOfUnits});
+        }
+    }
+    bool tiled = RunParts(int(t->tiles.size()), threads,
+                          [&](int tile) { return CodeTile(t, t->tiles[std::size_t(tile)]); });
+    if (!tiled) {
+        std::memcpy(t->errors.message, t->failure, sizeof t->failure);
+        return KeptBlocks::kFailed;
     }
     CutIntoBands(&layout);
     t->options->ReportProgress(0.55);
@@ -564,7 +605,6 @@ KeptBlocks RunTranscode(Transcode* t) {
     // Huffman tables made for the output's own symbols, in one pass of counting (band by band,
     // side by side) rather than libjpeg's second pass of coding.
     std::vector<SymbolCounts> counts(std::size_t(layout.bands));
-    int threads = std::max(1, t->options->threads);
     RunParts(layout.bands, threads, [&](int band) {
         CountBand(layout, band, &counts[std::size_t(band)]);
         return true;
@@ -802,14 +842,9 @@ KeptBlocks WriteKeepingBlocks(const Image& image, const WriteOptions& options, F
     t.errors.manager.emit_message = [](j_common_ptr, int) {};
     Make(&t.read, &t.errors, jpeg_CreateDecompress);
     t.source = kept.coefficients != nullptr ? &kept.coefficients->decoder : &t.read;
-    Make(&t.tile, &t.errors, jpeg_CreateCompress);
-    Make(&t.tileBack, &t.errors, jpeg_CreateDecompress);
     KeptBlocks result = RunTranscode(&t);
     if (kept.coefficients != nullptr) kept.coefficients->decoder.err = &kept.coefficients->quiet;
-    jpeg_destroy_decompress(&t.tileBack);
-    jpeg_destroy_compress(&t.tile);
     jpeg_destroy_decompress(&t.read);
-    std::free(t.tileBytes);
     if (result == KeptBlocks::kWritten && !WriteBands(&t, file, error))
         result = KeptBlocks::kFailed;
     else if (result == KeptBlocks::kFailed)

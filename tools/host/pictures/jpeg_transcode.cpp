@@ -712,7 +712,7 @@ struct PixelBandRun {
     unsigned char* bytes = nullptr;
     unsigned long size = 0;
     std::vector<unsigned char> scratch;  // a row of the context, left out
-    std::vector<JCOEF> blocks;           // a few rows of blocks the zero blocks are decoded into
+    std::vector<JCOEF> blocks;           // a row of blocks the zero blocks are decoded into
     std::vector<JBLOCKROW> blockRows;
 };
 
@@ -775,7 +775,9 @@ bool DecodePixelBand(const PixelBands* p, int index) {
     run.errors.manager.error_exit = Exit;
     run.errors.manager.emit_message = [](j_common_ptr, int) {};
     run.scratch.resize(std::size_t(p->width) * p->channels);
-    run.blocks.assign(p->zeros.size(), 0);
+    // The decoder decodes the blocks that pad the last MCU of a row too, past the widest
+    // component's real blocks.
+    run.blocks.assign(p->zeros.size() + std::size_t(p->source->max_h_samp_factor) * DCTSIZE2, 0);
     run.blockRows.assign(std::size_t(p->source->max_v_samp_factor),
                          reinterpret_cast<JBLOCKROW>(run.blocks.data()));
     Make(&run.zero, &run.errors, jpeg_CreateCompress);

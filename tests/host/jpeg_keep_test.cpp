@@ -233,6 +233,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, JpegKeepTest,
                                          KeepCase{"colour_420_progressive", 3, 2, 2, false, true},
                                          KeepCase{"colour_422", 3, 2, 1, false, false},
                                          KeepCase{"colour_444", 3, 1, 1, false, false},
+                                         KeepCase{"colour_444_optimised", 3, 1, 1, true, false},
+                                         KeepCase{"grey_progressive", 1, 1, 1, false, true},
                                          KeepCase{"grey", 1, 1, 1, false, false},
                                          KeepCase{"grey_optimised", 1, 1, 1, true, false}),
                          [](const testing::TestParamInfo<KeepCase>& info) {

@@ -197,6 +197,10 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
     }
     std::string error;
     Image image;
+    // A JPEG reader holds the coefficients for a JPEG writer that may keep them.
+    image.kept.blocksWanted = KeepsSourceFile(job.format.format) && !line.qualityGiven;
+    image.kept.turnWanted = !line.keepOrientation;
+    image.kept.threads = EncoderThreads(line);
     // Every frame or page is read, and bevelled, where the output holds them all.
     if (!ReadImage(job.input, &image, &error, FormatHoldsFrames(job.format))) {
         ReportError(error);

@@ -4,6 +4,7 @@
 // it in 2 MiB at a time rather than 4 KiB. Small blocks are ordinary allocations.
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -31,4 +32,11 @@ void* AllocateSamples(std::size_t bytes) {
 
 void FreeSamples(void* block, std::size_t) {
     std::free(block);
+}
+
+void AdviseHugePages(void* block, std::size_t bytes) {
+    auto first = reinterpret_cast<std::uintptr_t>(block);
+    std::uintptr_t start = (first + kHugePage - 1) / kHugePage * kHugePage;
+    std::uintptr_t end = (first + bytes) / kHugePage * kHugePage;
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }

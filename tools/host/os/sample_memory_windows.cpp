@@ -14,3 +14,5 @@ void* AllocateSamples(std::size_t bytes) {
 void FreeSamples(void* block, std::size_t) {
     std::free(block);
 }
+
+void AdviseHugePages(void*, std::size_t) {}

@@ -20,6 +20,9 @@
 // a picture's tens of megabytes in page by page took as long as reading a plain file.
 void* AllocateSamples(std::size_t bytes);
 void FreeSamples(void* block, std::size_t bytes);
+// Advises the whole huge pages of a large block that a library allocated, before it is touched,
+// onto huge pages where the system has them (libjpeg's coefficient arrays).
+void AdviseHugePages(void* block, std::size_t bytes);
 
 // An allocator whose resize leaves new samples unset: every reader writes each sample (or sets
 // what it leaves, see StartPicture's callers), and clearing tens of megabytes first would cost

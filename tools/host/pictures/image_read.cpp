@@ -95,7 +95,13 @@ bool ReadRest(FILE* file, std::int64_t most, Samples<unsigned char>* bytes, bool
 }  // namespace
 
 bool ReadImage(const std::string& path, Image* image, std::string* error, bool frames) {
+    // What the caller asked of the reader for the writer's sake stays; the rest starts afresh.
+    KeptSource asked;
+    asked.blocksWanted = image->kept.blocksWanted;
+    asked.turnWanted = image->kept.turnWanted;
+    asked.threads = image->kept.threads;
     *image = Image();
+    image->kept = std::move(asked);
     image->framesWanted = frames;
     bool fromInput = IsStandardStream(path);
     std::string name = StreamName(path);

@@ -16,12 +16,15 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "colour_transform.h"
+#include "exif_orientation.h"
 #include "jpeg_transcode.h"
 #include "picture_codec.h"
 
@@ -144,7 +147,53 @@ struct DecodeRun {
     bool sizeRefused;
     bool adobeInverted;
     CmykTransform* cmyk;  // CMYK (and YCCK) to sRGB through the file's profile, where it has one
+    bool hold;            // whether the coefficients are to be kept for the writer
+    jvirt_barray_ptr* arrays;
 };
+
+// Whether the writer will want the file's coefficients (see jpeg_transcode.h): it keeps blocks
+// of 8-bit grey and YCbCr pictures that are not turned upright.
+bool HoldsCoefficients(j_decompress_ptr cinfo, const Image& image) {
+    const KeptSource& kept = image.kept;
+    if (!kept.blocksWanted || cinfo->data_precision != 8) return false;
+    if (kept.turnWanted && ExifOrientation(image.metadata.exif) > 1) return false;
+    return (cinfo->num_components == 1 && cinfo->jpeg_color_space == JCS_GRAYSCALE) ||
+           (cinfo->num_components == 3 && cinfo->jpeg_color_space == JCS_YCbCr);
+}
+
+// libjpeg allocates each component's coefficient array as one block, untouched until the decode
+// reaches its rows: advised onto huge pages, the 144 MB of a 24-megapixel picture's arrays fault
+// in 2 MiB at a time. Only the first and last rows are touched here, to find the block.
+void AdviseArrays(j_decompress_ptr cinfo) {
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(cinfo);
+    for (int c = 0; c < cinfo->num_components; ++c) {
+        const jpeg_component_info& comp = cinfo->comp_info[c];
+        auto access = [&](JDIMENSION row) {
+            return cinfo->mem->access_virt_barray(reinterpret_cast<j_common_ptr>(cinfo), arrays[c],
+                                                  row, 1, FALSE)[0];
+        };
+        JBLOCKROW first = access(0);
+        JBLOCKROW last = access(comp.height_in_blocks - 1);
+        if (last < first) continue;
+        auto bytes = static_cast<std::size_t>(last + comp.width_in_blocks - first) * sizeof(JBLOCK);
+        AdviseHugePages(first, bytes);
+    }
+}
+
+// Decodes the whole of the entropy-coded data into the decoder's coefficient arrays (buffered-
+// image mode), the scans of a progressive file all before any pixel, so that one output pass
+// makes the pixels and the arrays stay for the writer.
+void ConsumeWholeFile(j_decompress_ptr cinfo, DecodeRun* run) {
+    int unitRows = cinfo->max_v_samp_factor * DCTSIZE;
+    for (;;) {
+        int status = jpeg_consume_input(cinfo);
+        WatchScans(reinterpret_cast<j_common_ptr>(cinfo));
+        if (cinfo->progressive_mode == FALSE)
+            run->rows =
+                std::min<int>(int(cinfo->output_height), int(cinfo->input_iMCU_row) * unitRows);
+        if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED) return;
+    }
+}
 
 bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeRun* run,
                std::string* fault, std::vector<unsigned char>* cmykRow) {
@@ -171,6 +220,8 @@ bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeR
         cinfo->out_color_space = JCS_RGB;
     }
     cinfo->dct_method = JDCT_ISLOW;
+    run->hold = HoldsCoefficients(cinfo, *image);
+    cinfo->buffered_image = run->hold ? TRUE : FALSE;
     if (!StartPicture(image, static_cast<int>(cinfo->image_width),
                       static_cast<int>(cinfo->image_height), channels, false, fault)) {
         run->sizeRefused = true;
@@ -178,6 +229,17 @@ bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeR
     }
     jpeg_start_decompress(cinfo);
     run->started = true;
+    if (run->hold) {
+        AdviseArrays(cinfo);
+        ConsumeWholeFile(cinfo, run);
+        int threads = image->kept.threads;
+        if (threads > 1 && DecodePixelsInBands(cinfo, image->pixels.data(), threads)) {
+            run->rows = image->height;
+            run->arrays = jpeg_read_coefficients(cinfo);
+            return true;
+        }
+        jpeg_start_output(cinfo, cinfo->input_scan_number);
+    }
     std::size_t rowBytes = std::size_t(image->width) * channels;
     if (cmyk) cmykRow->resize(std::size_t(image->width) * 4);
     while (cinfo->output_scanline < cinfo->output_height) {
@@ -200,6 +262,12 @@ bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeR
             }
         }
         run->rows = static_cast<int>(cinfo->output_scanline);
+    }
+    if (run->hold) {
+        // The decoder stays open, its arrays with it, until the picture is freed.
+        jpeg_finish_output(cinfo);
+        run->arrays = jpeg_read_coefficients(cinfo);
+        return true;
     }
     jpeg_finish_decompress(cinfo);
     return true;
@@ -239,21 +307,32 @@ bool JpegSize(const unsigned char* data, std::size_t size, int* width, int* heig
 
 bool DecodeJpeg(const unsigned char* data, std::size_t size, Image* image, std::string* fault) {
     std::size_t start = StartOf(data, size);
-    jpeg_decompress_struct cinfo;
+    // A decoder whose coefficients the writer may want lives on with the picture; any other is
+    // destroyed here.
+    auto held = std::make_shared<JpegCoefficients>();
+    j_decompress_ptr cinfo = &held->decoder;
     ErrorState errors = {};
-    cinfo.err = jpeg_std_error(&errors.manager);
+    cinfo->err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = Exit;
     errors.manager.emit_message = Message;
-    jpeg_create_decompress(&cinfo);
+    jpeg_create_decompress(cinfo);
+    held->made = true;
     jpeg_progress_mgr progress = {};
     progress.progress_monitor = WatchScans;
-    cinfo.progress = &progress;
-    jpeg_mem_src(&cinfo, data + start, static_cast<unsigned long>(size - start));
-    DecodeRun run = {0, false, false, false, nullptr};
+    cinfo->progress = &progress;
+    jpeg_mem_src(cinfo, data + start, static_cast<unsigned long>(size - start));
+    DecodeRun run = {0, false, false, false, nullptr, false, nullptr};
     std::vector<unsigned char> cmykRow;
-    bool done = RunDecode(&cinfo, &errors, image, &run, fault, &cmykRow);
-    jpeg_destroy_decompress(&cinfo);
+    bool done = RunDecode(cinfo, &errors, image, &run, fault, &cmykRow);
     FreeCmykTransform(run.cmyk);
+    // Nothing of this frame is the decoder's to use any more.
+    cinfo->err = jpeg_std_error(&held->quiet);
+    cinfo->progress = nullptr;
+    if (done && run.hold) {
+        held->arrays = run.arrays;
+        image->kept.coefficients = std::move(held);
+    }
+    held.reset();
     if (done || run.sizeRefused) return done;
     std::string message = errors.message;
     if (errors.code == JWRN_JPEG_EOF && run.started) {

@@ -18,6 +18,25 @@
 #include "image.h"
 #include "picture_format.h"
 
+// A decoder that has decoded a file's entropy-coded data once, for the pixels, and is held open
+// with the coefficients it read (in buffered-image mode, where libjpeg keeps them whole), so
+// that the writer takes them from it rather than decoding the file again. The writer puts the
+// new blocks of the changed units into these arrays.
+struct JpegCoefficients {
+    jpeg_decompress_struct decoder;
+    jpeg_error_mgr quiet;  // the decoder's errors while nobody is using it
+    jvirt_barray_ptr* arrays = nullptr;
+    bool made = false;
+    JpegCoefficients() = default;
+    JpegCoefficients(const JpegCoefficients&) = delete;
+    JpegCoefficients& operator=(const JpegCoefficients&) = delete;
+    ~JpegCoefficients() {
+        if (!made) return;
+        decoder.err = jpeg_std_error(&quiet);
+        jpeg_destroy_decompress(&decoder);
+    }
+};
+
 enum class KeptBlocks {
     kNotTried,  // the picture does not allow it: it is to be coded from its pixels
     kWritten,
@@ -28,6 +47,11 @@ enum class KeptBlocks {
 // or colour, 8 bits), not turned, filtered with its changes marked, and no quality asked for.
 KeptBlocks WriteKeepingBlocks(const Image& image, const WriteOptions& options, FILE* file,
                               std::string* error);
+
+// Makes the pixels of a decoder in buffered-image mode that has read its whole file, as its
+// output pass would, in bands of MCU rows on up to threads threads, into pixels (its output rows,
+// packed). false when a band failed: the caller then makes them with the output pass.
+bool DecodePixelsInBands(j_decompress_ptr source, unsigned char* pixels, int threads);
 
 // jpeg_codec.cpp: what the writer puts in a file besides the coded picture, shared by both ways
 // of writing one. The resolution is set before jpeg_start_compress (or jpeg_write_coefficients),

@@ -10,12 +10,25 @@
 #include <memory>
 #include <vector>
 
+// A JPEG decoder left open after the read with the file's coefficients in it (jpeg_transcode.h),
+// so that the writer need not decode the file's entropy-coded data a second time.
+struct JpegCoefficients;
+
 struct KeptSource {
     // The whole input file, for the formats whose writer can reuse it (see KeepsSourceFile);
     // null otherwise. owner holds the block the bytes live in.
     std::shared_ptr<const void> owner;
     const unsigned char* file = nullptr;
     std::size_t fileSize = 0;
+    // Set by the reader's caller before the read: whether the picture's writer may keep the
+    // input's coded blocks (a JPEG written without a quality asked for), and whether the picture
+    // will be turned upright by its EXIF orientation (it then cannot). A JPEG reader then holds
+    // its decoder's coefficients in coefficients, beside the pixels, for the writer.
+    bool blocksWanted = false;
+    bool turnWanted = false;
+    // How many threads the reader may use for one picture.
+    int threads = 1;
+    std::shared_ptr<JpegCoefficients> coefficients;
     // The orientation (1 to 8) by which the stored rows were turned upright; 1 when they were not.
     int turn = 1;
     // Whether the cells below were filled by a filter run over the picture as it now stands.

@@ -555,7 +555,11 @@ bool EncodePng(const Image& image, const WriteOptions& options, FILE* file, std:
     DeflatedRows deflated;
     const DeflatedRows* stream = nullptr;
 #ifdef BUTTON_HAVE_LIBDEFLATE
-    if (DeflatePngRows(image, options, &deflated)) stream = &deflated;
+    if (DeflatePngRows(image, options, &deflated)) {
+        stream = &deflated;
+    } else {
+        deflated = DeflatedRows();  // the parts made before memory ran short
+    }
 #endif
     bool done = RunEncode(png, info, image, options, texts.data(), static_cast<int>(texts.size()),
                           wideRow.data(), stream);

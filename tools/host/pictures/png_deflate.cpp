@@ -292,7 +292,7 @@ class PartProgress {
 // Part part of the rows filtered and compressed by worker into *into, ended for the next part
 // unless it is the last; its Adler-32 into *adler.
 bool MakePart(const Image& image, std::size_t part, std::size_t partRows, bool last,
-              PartWorker* worker, std::vector<unsigned char>* into, uLong* adler) {
+              PartWorker* worker, std::vector<unsigned char>* into, std::uint32_t* adler) {
     std::size_t n = RowBytes(image);
     std::size_t first = part * partRows;
     std::size_t rows = std::min(partRows, std::size_t(image.height) - first);
@@ -320,6 +320,20 @@ bool MakePart(const Image& image, std::size_t part, std::size_t partRows, bool l
     return last || EndDeflatePart(into);
 }
 
+// The Adler-32 of two runs of bytes, one after the other, from each run's own and the second's
+// length. A checksum is (B << 16) | A, where A is 1 plus the sum of the bytes and B the sum of
+// A's values after each byte, both modulo 65521: over the second run, A goes on from the first
+// run's A instead of 1, which adds first A - 1 to each of its length's B terms.
+std::uint32_t JoinAdler32(std::uint32_t first, std::uint32_t second, std::size_t secondLength) {
+    constexpr std::uint64_t kModulus = 65521;
+    std::uint64_t a1 = first & 0xffff, b1 = first >> 16;
+    std::uint64_t a2 = second & 0xffff, b2 = second >> 16;
+    std::uint64_t length = secondLength % kModulus;
+    std::uint64_t a = (a1 + a2 + kModulus - 1) % kModulus;
+    std::uint64_t b = (b1 + b2 + length * ((a1 + kModulus - 1) % kModulus)) % kModulus;
+    return static_cast<std::uint32_t>(b << 16 | a);
+}
+
 }  // namespace
 
 bool DeflatePngRows(const Image& image, const WriteOptions& options, DeflatedRows* stream) {
@@ -330,7 +344,7 @@ bool DeflatePngRows(const Image& image, const WriteOptions& options, DeflatedRow
     int parts = static_cast<int>(partCount);
     int threads = std::max(1, std::min(options.threads, parts));
     WorkerPool pool;
-    std::vector<uLong> adlers;
+    std::vector<std::uint32_t> adlers;
     try {
         pool.Reserve(std::size_t(threads) + 1);
         stream->parts.assign(partCount + 2, {});
@@ -365,10 +379,10 @@ bool DeflatePngRows(const Image& image, const WriteOptions& options, DeflatedRow
         return made;
     });
     if (!done) return false;
-    uLong adler = adlers[0];
+    std::uint32_t adler = adlers[0];
     for (std::size_t part = 1; part < partCount; ++part) {
         std::size_t rows = std::min(partRows, height - part * partRows);
-        adler = adler32_combine(adler, adlers[part], static_cast<z_off_t>(rows * (n + 1)));
+        adler = JoinAdler32(adler, adlers[part], rows * (n + 1));
     }
     try {
         stream->parts.front().assign(header, header + 2);

@@ -212,53 +212,51 @@ int PngPartLevel(const unsigned char* filtered, std::size_t bytes) {
     std::size_t zeros = 0;
     for (std::size_t i = 0; i < bytes; ++i)
         zeros += filtered[i] == 0;
-    return zeros * 20 >= bytes * 19 ? kPngFlatLevel : kPngLevel;
+    if (zeros * 20 >= bytes * 19) return kPngFlatLevel;
+    return zeros * 2 >= bytes ? kPngMixedLevel : kPngLevel;
 }
 
 namespace {
 
-// What one thread needs for a part, kept for the next part it takes: the compressors (the
-// near-optimal one holds about 8 MiB) and the buffers, made and faulted in once a thread.
+// What one thread needs for a part, kept for the next part it takes: a compressor for each level
+// it has met (the near-optimal ones hold about 8 MiB each) and the buffers, made and faulted in
+// once a thread.
 struct PartWorker {
-    libdeflate_compressor* compressor = nullptr;      // at kPngLevel
-    libdeflate_compressor* flatCompressor = nullptr;  // at kPngFlatLevel, made when first needed
+    libdeflate_compressor* compressors[kPngLevel + 1] = {};
     std::vector<unsigned char> filtered, scratch, out;
+    ~PartWorker() {
+        for (libdeflate_compressor* compressor : compressors)
+            libdeflate_free_compressor(compressor);
+    }
+    // The compressor at level, made when first asked for; null when memory is short.
+    libdeflate_compressor* At(int level) {
+        if (compressors[level] == nullptr) compressors[level] = libdeflate_alloc_compressor(level);
+        return compressors[level];
+    }
 };
 
 class WorkerPool {
   public:
     ~WorkerPool() {
-        for (PartWorker* worker : all_) {
-            libdeflate_free_compressor(worker->compressor);
-            libdeflate_free_compressor(worker->flatCompressor);
+        for (PartWorker* worker : all_)
             delete worker;
-        }
     }
-    // Room for as many workers as there are threads, so that Give never allocates.
+    // Room for as many workers as there are threads, so that Take and Give never allocate but
+    // for the worker itself.
     void Reserve(std::size_t count) {
         all_.reserve(count);
         free_.reserve(count);
     }
     // A worker not in use, null when memory is short.
     PartWorker* Take() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!free_.empty()) {
-                PartWorker* worker = free_.back();
-                free_.pop_back();
-                return worker;
-            }
-        }
-        libdeflate_compressor* compressor = libdeflate_alloc_compressor(kPngLevel);
-        if (compressor == nullptr) return nullptr;
-        auto* worker = new (std::nothrow) PartWorker;
-        if (worker == nullptr) {
-            libdeflate_free_compressor(compressor);
-            return nullptr;
-        }
-        worker->compressor = compressor;
         std::lock_guard<std::mutex> lock(mutex_);
-        all_.push_back(worker);
+        if (!free_.empty()) {
+            PartWorker* worker = free_.back();
+            free_.pop_back();
+            return worker;
+        }
+        auto* worker = new (std::nothrow) PartWorker;
+        if (worker != nullptr) all_.push_back(worker);
         return worker;
     }
     void Give(PartWorker* worker) {
@@ -301,14 +299,8 @@ bool MakePart(const Image& image, std::size_t part, std::size_t partRows, bool l
     if (worker->scratch.size() < 6 * n) worker->scratch.resize(6 * n);
     FilterBand(image, first, rows, worker->filtered.data(), worker->scratch.data());
     *adler = libdeflate_adler32(1, worker->filtered.data(), bytes);
-    libdeflate_compressor* compressor = worker->compressor;
-    if (PngPartLevel(worker->filtered.data(), bytes) == kPngFlatLevel) {
-        if (worker->flatCompressor == nullptr) {
-            worker->flatCompressor = libdeflate_alloc_compressor(kPngFlatLevel);
-            if (worker->flatCompressor == nullptr) return false;
-        }
-        compressor = worker->flatCompressor;
-    }
+    libdeflate_compressor* compressor = worker->At(PngPartLevel(worker->filtered.data(), bytes));
+    if (compressor == nullptr) return false;
     std::size_t bound = libdeflate_deflate_compress_bound(compressor, bytes);
     if (worker->out.size() < bound) worker->out.resize(bound);
     std::size_t size = libdeflate_deflate_compress(compressor, worker->filtered.data(), bytes,
@@ -352,14 +344,16 @@ bool DeflatePngRows(const Image& image, const WriteOptions& options, DeflatedRow
     } catch (const std::bad_alloc&) {
         return false;
     }
-    // The zlib header as libdeflate writes it for the level (the same for both levels): the first
+    // The zlib header as libdeflate writes it for the level (the same for all three): the first
     // two bytes of its stream of nothing.
     unsigned char header[64];
     {
         PartWorker* worker = pool.Take();
         if (worker == nullptr) return false;
-        std::size_t size =
-            libdeflate_zlib_compress(worker->compressor, nullptr, 0, header, sizeof header);
+        libdeflate_compressor* compressor = worker->At(kPngLevel);
+        std::size_t size = compressor == nullptr ? 0
+                                                 : libdeflate_zlib_compress(compressor, nullptr, 0,
+                                                                            header, sizeof header);
         pool.Give(worker);
         if (size < 2) return false;
     }

@@ -37,13 +37,15 @@ constexpr std::size_t kIdatChunkBytes = 8192;
 // 215, 230, 260 and 320 MiB, as each thread's compressor holds more of a longer part.
 constexpr std::size_t kPngPartBytes = std::size_t(1) << 18;
 
-// libdeflate's levels: near-optimal parsing (12) for a part, but for a part nearly all of whose
-// filtered bytes are zero (a flat area), where lazy matching (7) is as small at a tenth of the
-// time. Measured on 24-megapixel pictures against zlib at level 7 on the same filters
-// (ImageMagick's files): on a grainy photograph levels 4 to 9 were 2 % larger, level 12 0.4 %
-// smaller; on a flat picture level 7 was a quarter smaller, level 12 a third, and level 7 on its
-// flat parts alone saved a sixth of a run's time for 0.01 % of the size.
+// libdeflate's levels, by how much of a part's filtered bytes are zeros (flat areas). Measured on
+// 24-megapixel pictures against zlib at level 7 on the same filters (ImageMagick's files): on a
+// grainy photograph levels 4 to 9 were 2 % larger, 10 1.2 % larger, 11 0.13 % smaller and 12
+// 0.38 % smaller, 12 taking a fifth more processor time than 10 or 11 (three to four times 7's). On
+// a flat picture level 7 was a quarter smaller than zlib, 11 and 12 about a third; its parts
+// nearly all zeros gained 0.01 % from 11 over 7 at eight times the time, and its parts half flat
+// (a detailed patch beside a flat sky) 0.06 % from 12 over 11 at 40 % more.
 constexpr int kPngLevel = 12;
+constexpr int kPngMixedLevel = 11;
 constexpr int kPngFlatLevel = 7;
 
 // The image's rows at the depth the file holds (16 bits when the image has wide samples), each
@@ -67,7 +69,7 @@ struct DeflatedRows {
 bool EndDeflatePart(std::vector<unsigned char>* part);
 
 // The level a part of filtered rows is compressed at: kPngFlatLevel when at least 19 bytes in 20
-// are zeros, else kPngLevel.
+// are zeros, kPngMixedLevel when at least half are, else kPngLevel.
 int PngPartLevel(const unsigned char* filtered, std::size_t bytes);
 
 // The rows filtered and compressed as one zlib stream, on up to options.threads threads.

@@ -98,7 +98,7 @@ std::vector<Maker> Makers() {
                                  {"zlib_fixed", false, 6, Z_FIXED},
                                  {"zlib_9", false, 9, Z_DEFAULT_STRATEGY}};
 #ifdef BUTTON_HAVE_LIBDEFLATE
-    for (int level : {1, kPngFlatLevel, kPngLevel})
+    for (int level : {1, kPngFlatLevel, kPngMixedLevel, kPngLevel})
         makers.push_back({"libdeflate", true, level, 0});
 #endif
     return makers;

@@ -198,9 +198,11 @@ bool EndDeflatePart(std::vector<unsigned char>* part) {
     inflateEnd(&z);
     if (!whole) return false;
     (*part)[lastStart / 8] &= static_cast<unsigned char>(~(1u << (lastStart % 8)));
-    // The stored block's three header bits are all zeros, as is the padding after the last
-    // block's end: they fit in the last byte when it has three bits to spare, else in one more.
+    // The stored block's three header bits are all zeros, put where the last block ends (the
+    // bits after it in its byte are cleared, whatever the compressor padded with): they fit in
+    // the last byte when it has three bits to spare, else in one more.
     part->resize((end + 7) / 8);
+    if (end % 8 != 0) part->back() &= static_cast<unsigned char>((1u << (end % 8)) - 1);
     if (part->size() * 8 - end < 3) part->push_back(0);
     static const unsigned char kEmptyStored[4] = {0, 0, 0xff, 0xff};
     part->insert(part->end(), kEmptyStored, kEmptyStored + 4);

@@ -109,7 +109,7 @@ class PngFilterTest : public testing::TestWithParam<FilterCase> {};
 TEST_P(PngFilterTest, RowsAreFilteredAsLibpngFiltersThem) {
     Image image = Make(GetParam());
     Samples<unsigned char> ours;
-    ASSERT_TRUE(FilterPngRows(image, WriteOptions(), &ours));
+    ASSERT_TRUE(FilterPngRows(image, &ours));
     std::vector<unsigned char> theirs = LibpngFilteredRows(image);
     ASSERT_EQ(ours.size(), theirs.size());
     std::size_t rowBytes = ours.size() / image.height;

@@ -432,17 +432,34 @@ void PutMetadata(png_structp png, png_infop info, const Metadata& meta, png_text
     if (meta.srgbIntent >= 0) png_set_sRGB(png, info, meta.srgbIntent);
 }
 
-// The rows as one zlib stream made beforehand (png_deflate.h), written as libpng writes its own.
-void WriteDeflated(png_structp png, const std::vector<unsigned char>& stream) {
+// The rows as one zlib stream made beforehand (png_deflate.h), written as libpng writes its own:
+// chunks of kIdatChunkBytes, the last one shorter, whatever the parts' sizes.
+void WriteDeflated(png_structp png, const DeflatedRows& stream) {
     static const png_byte kIdat[5] = "IDAT", kIend[5] = "IEND";
-    for (std::size_t at = 0; at < stream.size(); at += kIdatChunkBytes)
-        png_write_chunk(png, kIdat, &stream[at], std::min(kIdatChunkBytes, stream.size() - at));
+    std::size_t part = 0, at = 0;
+    for (std::size_t left = stream.size; left > 0;) {
+        std::size_t chunk = std::min(kIdatChunkBytes, left);
+        png_write_chunk_start(png, kIdat, static_cast<png_uint_32>(chunk));
+        for (std::size_t put = 0; put < chunk;) {
+            const std::vector<unsigned char>& bytes = stream.parts[part];
+            std::size_t take = std::min(chunk - put, bytes.size() - at);
+            if (take > 0) png_write_chunk_data(png, &bytes[at], take);
+            put += take;
+            at += take;
+            if (at == bytes.size()) {
+                ++part;
+                at = 0;
+            }
+        }
+        png_write_chunk_end(png);
+        left -= chunk;
+    }
     png_write_chunk(png, kIend, nullptr, 0);
 }
 
 bool RunEncode(png_structp png, png_infop info, const Image& image, const WriteOptions& options,
                png_textp texts, int textCount, std::uint16_t* wideRow,
-               const std::vector<unsigned char>* deflated) {
+               const DeflatedRows* deflated) {
     if (setjmp(png_jmpbuf(png))) return false;
     static const int kTypes[] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA,
                                  PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA};
@@ -532,13 +549,17 @@ bool EncodePng(const Image& image, const WriteOptions& options, FILE* file, std:
     std::vector<std::uint16_t> wideRow(
         image.wide.empty() ? 0 : std::size_t(image.width) * image.channels);
     // Where libdeflate compresses the rows, it does so before libpng writes a byte, outside its
-    // jumps. It needs the filtered rows and the stream whole, about twice the picture's memory
-    // beside it; where that is short, zlib streams them through libpng as it does elsewhere (a
-    // file of other bytes, of the same picture).
-    std::vector<unsigned char> deflated;
-    const std::vector<unsigned char>* stream = nullptr;
+    // jumps. It needs the stream whole and a part's rows a thread beside the picture; where that
+    // is short, zlib streams them through libpng as it does elsewhere (a file of other bytes, of
+    // the same picture).
+    DeflatedRows deflated;
+    const DeflatedRows* stream = nullptr;
 #ifdef BUTTON_HAVE_LIBDEFLATE
-    if (DeflatePngRows(image, options, &deflated)) stream = &deflated;
+    if (DeflatePngRows(image, options, &deflated)) {
+        stream = &deflated;
+    } else {
+        deflated = DeflatedRows();  // the parts made before memory ran short
+    }
 #endif
     bool done = RunEncode(png, info, image, options, texts.data(), static_cast<int>(texts.size()),
                           wideRow.data(), stream);

@@ -1,6 +1,7 @@
 // host_posix.cpp: button-host's platform calls on Linux.
 #include <fcntl.h>
 #include <limits.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -26,7 +27,15 @@ int ProcessId() {
     return static_cast<int>(getpid());
 }
 
+// The processors this process may run on, as nproc counts them: a program started under taskset
+// or in a container limited to a few processors gets that many workers and threads, not the
+// machine's.
 int ProcessorCount() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        int count = CPU_COUNT(&allowed);
+        if (count > 0) return count;
+    }
     int count = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
     return count > 0 ? count : 1;
 }

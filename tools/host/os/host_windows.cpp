@@ -98,7 +98,16 @@ int ProcessId() {
     return _getpid();
 }
 
+// The processors this process may run on (its affinity, as start /affinity sets it), else the
+// system's count.
 int ProcessorCount() {
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        int count = 0;
+        for (; process != 0; process &= process - 1)
+            ++count;
+        return count;
+    }
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     int count = static_cast<int>(info.dwNumberOfProcessors);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,15 @@ bool ReadAndFilter(const std::string& path, bool held, int threads, const Decode
         << "the pixels read " << (held ? "with" : "without") << " the coefficients held, on "
         << threads << " threads";
     KeptSource& kept = image->kept;
+    if (!held) {
+        // A reader asked for no blocks lets the file go; a writer without held coefficients reads
+        // them again from the file, which is given back here as the reader would have kept it.
+        EXPECT_EQ(kept.file, nullptr);
+        auto bytes = std::make_shared<std::vector<unsigned char>>(ReadFileBytes(path));
+        kept.file = bytes->data();
+        kept.fileSize = bytes->size();
+        kept.owner = std::move(bytes);
+    }
     kept.tracked = true;
     kept.cellColumns = (image->width + 7) / 8;
     kept.cellRows = (image->height + 7) / 8;

@@ -161,7 +161,9 @@ bool ReadImage(const std::string& path, Image* image, std::string* error, bool f
         return false;
     }
     const PictureFormat* format = SniffFormat(bytes.data(), bytes.size());
-    if (KeepsSourceFile(format)) {
+    // The file stays only for a writer that may keep its coded blocks; else its bytes go before
+    // the filter runs, which would otherwise hold them beside the picture for nothing.
+    if (KeepsSourceFile(format) && image->kept.blocksWanted) {
         auto held = std::make_shared<Samples<unsigned char>>(std::move(bytes));
         image->kept.file = held->data();
         image->kept.fileSize = held->size();

@@ -22,7 +22,9 @@ void* AllocateSamples(std::size_t bytes) {
         std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
         void* block = std::aligned_alloc(kHugePage, rounded);
         if (block == nullptr) throw std::bad_alloc();
-        madvise(block, rounded, MADV_HUGEPAGE);
+        // The whole huge pages the samples fill; the last part of one stays in small pages, so
+        // that a picture takes no more memory than its samples (a 24-megapixel one 1.3 MiB less).
+        madvise(block, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
         return block;
     }
     void* block = std::malloc(bytes == 0 ? 1 : bytes);

@@ -17,6 +17,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 
 #include "colour_transform.h"
 #include "exif_orientation.h"
+#include "hostkit/file_paths.h"
 #include "jpeg_transcode.h"
 #include "picture_codec.h"
 
@@ -414,18 +416,54 @@ void WriteJpegMarkers(j_compress_ptr cinfo, const Metadata& meta) {
 
 namespace {
 
+// libjpeg's output straight into the file, a buffer at a time: the whole file held in memory
+// beside the picture would take a few more megabytes at the peak for nothing, as the caller's file
+// is a temporary one or a spool already. A failed write stops the encode with the cause kept, told
+// as WriteAll tells it.
+struct FileDestination {
+    jpeg_destination_mgr manager;
+    FILE* file;
+    int cause;  // errno of the failed write; 0 while every write went through
+    unsigned char buffer[1 << 16];
+};
+
+boolean EmptyBuffer(j_compress_ptr cinfo) {
+    auto* d = reinterpret_cast<FileDestination*>(cinfo->dest);
+    if (std::fwrite(d->buffer, 1, sizeof d->buffer, d->file) != sizeof d->buffer) {
+        d->cause = errno != 0 ? errno : EIO;
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+    }
+    d->manager.next_output_byte = d->buffer;
+    d->manager.free_in_buffer = sizeof d->buffer;
+    return TRUE;
+}
+
+void StartDestination(j_compress_ptr cinfo) {
+    auto* d = reinterpret_cast<FileDestination*>(cinfo->dest);
+    d->manager.next_output_byte = d->buffer;
+    d->manager.free_in_buffer = sizeof d->buffer;
+}
+
+void FinishDestination(j_compress_ptr cinfo) {
+    auto* d = reinterpret_cast<FileDestination*>(cinfo->dest);
+    std::size_t left = sizeof d->buffer - d->manager.free_in_buffer;
+    if (left > 0 && std::fwrite(d->buffer, 1, left, d->file) != left) {
+        d->cause = errno != 0 ? errno : EIO;
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+    }
+}
+
 // What an encode leaves for its caller, held outside RunEncode so that libjpeg's jump out of it
 // loses nothing that must be freed.
 struct EncodeRun {
-    unsigned char* out = nullptr;  // the compressed file, from libjpeg's memory destination
-    unsigned long outSize = 0;
+    std::unique_ptr<FileDestination> destination;
     std::vector<unsigned char> row;  // a grey-and-alpha row without its alpha
 };
 
 bool RunEncode(j_compress_ptr cinfo, ErrorState* errors, const Image& image,
                const WriteOptions& options, EncodeRun* run) {
     if (setjmp(errors->jump)) return false;
-    jpeg_mem_dest(cinfo, &run->out, &run->outSize);
+    cinfo->dest = &run->destination->manager;
     cinfo->image_width = static_cast<JDIMENSION>(image.width);
     cinfo->image_height = static_cast<JDIMENSION>(image.height);
     bool grey = image.channels <= 2;
@@ -465,12 +503,20 @@ bool EncodeJpeg(const Image& image, const WriteOptions& options, FILE* file, std
     errors.manager.emit_message = [](j_common_ptr, int) {};
     jpeg_create_compress(&cinfo);
     EncodeRun run;
+    run.destination = std::make_unique<FileDestination>();
+    FileDestination& destination = *run.destination;
+    destination.manager.init_destination = StartDestination;
+    destination.manager.empty_output_buffer = EmptyBuffer;
+    destination.manager.term_destination = FinishDestination;
+    destination.file = file;
+    destination.cause = 0;
     bool done = RunEncode(&cinfo, &errors, image, options, &run);
     jpeg_destroy_compress(&cinfo);
-    bool written = done && WriteAll(file, run.out, run.outSize, error);
-    std::free(run.out);
-    if (!done) *error = std::string("the JPEG encoder failed: ") + errors.message;
-    return written;
+    if (destination.cause != 0)
+        *error = "cannot write: " + ErrorText(destination.cause);
+    else if (!done)
+        *error = std::string("the JPEG encoder failed: ") + errors.message;
+    return done;
 }
 
 // A JPEG may have fill bytes before its start marker, which some writers leave.

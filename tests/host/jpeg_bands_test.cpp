@@ -257,6 +257,29 @@ TEST_P(JpegBandsTest, SameBytesWhateverTheThreadsAndTheInsideKept) {
     EXPECT_LT(frameToFiltered * 3, frameToInput);
 }
 
+// A file that takes no bytes (opened for reading only) fails the write with the system's cause,
+// whether the blocks are kept or the whole picture is coded at a quality, and never as the
+// encoder's fault.
+TEST(JpegWriteFailureTest, AFailedWriteSaysItCannotWrite) {
+    TempFolder temp;
+    Input in = {203, 157, 3, 2, 2, false, 0, false};
+    WriteFileBytes(temp.path() + "in.jpg", Encode(in));
+    Decoded before = Decode(Encode(in));
+    for (bool qualityGiven : {false, true}) {
+        Image image;
+        ASSERT_TRUE(ReadAndFilter(temp.path() + "in.jpg", true, 2, before, &image));
+        WriteOptions options;
+        options.qualityGiven = qualityGiven;
+        FILE* file = std::fopen((temp.path() + "in.jpg").c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        std::string error;
+        EXPECT_FALSE(WriteImage(image, FormatOfPath("out.jpg"), options, file, &error))
+            << (qualityGiven ? "at a quality" : "keeping blocks");
+        std::fclose(file);
+        EXPECT_EQ(error.rfind("cannot write: ", 0), 0u) << error;
+    }
+}
+
 // Sizes that are no whole number of MCUs, and tall ones, cut into many bands with a short last
 // band (and a partial last MCU row in it).
 INSTANTIATE_TEST_SUITE_P(

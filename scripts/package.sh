@@ -3,6 +3,7 @@
 # three archives to dist/, each holding one folder of the archive's name:
 #   button-VERSION-win64.zip         button.dll and button-host.exe for 64-bit Windows
 #   button-VERSION-win32.zip         the same for 32-bit Windows
+#   button-VERSION-src.tar.gz        the source of the commit built (git archive)
 #   button-VERSION-linux-x86_64.tar.gz  what `cmake --install` puts in a prefix: bin/button-host,
 #                                    lib/button/ (button.so and its platform library, the GIMP
 #                                    plug-in button-gimp when the build made it), the manual page
@@ -126,6 +127,7 @@ source_licences() {  # source_licences SOURCE VERSION FILE...
 rule=$(printf '=%.0s' {1..78})
 section() {  # section TITLE SOURCE VERSION FILE...
     printf '\n%s\n%s\n%s\n' "$rule" "$1" "$rule"
+    printf 'Built from the Debian source package %s, version %s.\n' "$2" "$3"
     shift
     source_licences "$@"
 }
@@ -195,6 +197,30 @@ EOF
             # shellcheck disable=SC2086  # the file names are words
             section "${licence_title[$source]}" "$source" "${line#*=}" ${licence_files[$source]}
         done
+        # libheif and libde265 are under the LGPL and linked in statically: their licence lets
+        # the user relink the program with changed versions of them, which the whole source of
+        # the release makes possible. The LGPL is a set of permissions added to the GPL, whose
+        # text goes with it.
+        local lgpl=""
+        for line in $(printf '%s\n' $sources $dll_sources | sort -u); do
+            case ${line%%=*} in
+                libheif | libde265) lgpl+="${lgpl:+ and }${licence_title[${line%%=*}]}" ;;
+            esac
+        done
+        if [ -n "$lgpl" ]; then
+            printf '\n%s\n%s\n%s\n\n' "$rule" "Relinking the LGPL libraries" "$rule"
+            cat <<EOF
+$lgpl, under the GNU Lesser General Public License, are linked into
+button-host.exe statically. You may change them and relink button-host.exe with your changed
+versions: button-$version-src.tar.gz, released beside this archive, holds the whole source of
+Button $version under its MIT licence; its scripts/cross-libs.sh builds every library of these
+programs from its Debian source package (named with its version in the sections above), and
+scripts/package.sh then builds the programs and this archive again. The GNU General Public
+License, version 3, to which the GNU Lesser General Public License adds its permissions, follows.
+
+EOF
+            cat /usr/share/common-licenses/GPL-3
+        fi
         printf '\n%s\n%s\n%s\n' "$rule" "mingw-w64 runtime (start-up code, winpthreads)" "$rule"
         echo "From Debian's mingw-w64 packages (/usr/share/doc/mingw-w64-common/copyright)"
         echo
@@ -291,13 +317,17 @@ done < <(find "$tree" -type f -print0)
 # What the programs need of the system: the package of each library they link, and the newest
 # glibc and libstdc++ symbol versions they use.
 needed_packages() {  # needed_packages FILE...
-    local libraries library path
+    local libraries library path real
     libraries=$(for file in "$@"; do objdump -p "$file"; done | sed -n 's/^  NEEDED *//p' |
         sort -u | grep -v '^libbuttonplatform\.so$')
     for library in $libraries; do
         path=$(ldconfig -p | awk -v l="$library" '$1 == l && /x86-64/ && !found {print $NF; found = 1}')
         [ -n "$path" ] || continue
-        dpkg -S "$(readlink -f "$path")" 2>/dev/null | awk -F: 'NR == 1 {print $1}'
+        # dpkg knows a file by the path its package installed it at: on a merged /usr, a library
+        # that ldconfig finds in /usr/lib may be zlib1g's /lib one, so both are asked.
+        real=$(readlink -f "$path")
+        { dpkg -S "$real" || dpkg -S "${real#/usr}" || dpkg -S "/usr$real"; } 2>/dev/null |
+            awk -F: 'NR == 1 {print $1}'
     done | sort -u | tr '\n' ' '
 }
 newest_version() {  # newest_version PREFIX FILE...: the newest PREFIX_x.y version they need
@@ -355,6 +385,11 @@ here the system's C and C++ libraries, each under its own licence as the system 
 in Debian, /usr/share/doc/PACKAGE/copyright for the packages listed in README.txt.
 EOF
 tar -C "$stage" --owner=0 --group=0 --numeric-owner --sort=name -czf "dist/$name.tar.gz" "$name"
+
+# The source of the release, the commit the programs were built from, for whoever rebuilds or
+# relinks them (the Windows notices point to it).
+rm -f "dist/button-$version-src.tar.gz"
+git archive --format=tar.gz --prefix="button-$version/" -o "dist/button-$version-src.tar.gz" HEAD
 
 scripts/package-gimp3.sh "$out"  # the GIMP 3 plug-in's archive, built in a Debian 13 root
 echo "package: wrote"

@@ -8,6 +8,7 @@
 #     project's version and a long-path-aware manifest; button.dll with its three exports at
 #     their ordinals and no resources but its string and its dialog; run under Wine when a prefix
 #     is ready (scripts/with-wine.sh), from a folder named in Japanese, on a picture so named;
+#   - the source archive: the tree the programs were built from, with the scripts that build them;
 #   - Linux: the installed tree (bin/, lib/button/, the manual page and the completion), no debug
 #     sections, no RUNPATH but $ORIGIN, the needed packages named, the host run from the tree.
 # Usage: tests/package/archive_test.sh DIST_FOLDER   (as scripts/package.sh leaves it)
@@ -102,6 +103,14 @@ for width in 64 32; do
         "Runtime Library Exception"; do
         has "$notices" "$text" "$name THIRD-PARTY-NOTICES.txt"
     done
+    # The LGPL libraries linked in statically: how to relink them, and the GPL text the LGPL
+    # builds on.
+    if grep -qF "GNU LESSER GENERAL PUBLIC LICENSE" "$notices"; then
+        for text in "Relinking the LGPL libraries" "button-$version-src.tar.gz" \
+            "GNU GENERAL PUBLIC LICENSE" "Built from the Debian source package libheif"; do
+            has "$notices" "$text" "$name THIRD-PARTY-NOTICES.txt"
+        done
+    fi
     # Run as unpacked, when Wine is ready and can run this width, from a folder with a Japanese
     # name, on a picture with one.
     if [ -n "${WINEPREFIX:-}" ]; then
@@ -113,6 +122,18 @@ for width in 64 32; do
         [ -s "$place/出力.png" ] || fail "$name: button-host.exe apply wrote nothing"
     fi
 done
+
+# The source archive: the tree the programs were built from, enough to build them again.
+source=$dist/button-$version-src.tar.gz
+if [ ! -f "$source" ]; then
+    fail "no button-$version-src.tar.gz in $dist"
+else
+    for file in CMakeLists.txt LICENSE README.md scripts/cross-libs.sh scripts/package.sh \
+        src/plugin/filter_proc.cpp; do
+        tar -tzf "$source" "button-$version/$file" >/dev/null 2>&1 ||
+            fail "button-$version-src.tar.gz lacks button-$version/$file"
+    done
+fi
 
 # The Linux tarball.
 name=button-$version-linux-x86_64

@@ -196,11 +196,12 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
         return false;
     }
     std::string error;
+    int threads = EncoderThreads(line);  // for the reader's bands and the writer's parts
     Image image;
     // A JPEG reader holds the coefficients for a JPEG writer that may keep them.
     image.kept.blocksWanted = KeepsSourceFile(job.format.format) && !line.qualityGiven;
     image.kept.turnWanted = !line.keepOrientation;
-    image.kept.threads = EncoderThreads(line);
+    image.kept.threads = threads;
     // Every frame or page is read, and bevelled, where the output holds them all.
     if (!ReadImage(job.input, &image, &error, FormatHoldsFrames(job.format))) {
         ReportError(error);
@@ -226,7 +227,7 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
     WriteOptions options;
     options.quality = line.quality;
     options.qualityGiven = line.qualityGiven;
-    options.threads = EncoderThreads(line);
+    options.threads = threads;
     options.progress = [](void* context, double done) {
         ShowWriteProgress(static_cast<Progress*>(context), done);
     };

@@ -49,6 +49,15 @@ void Exit(j_common_ptr cinfo) {
     std::longjmp(state->jump, 1);
 }
 
+// An error state that leaves through Exit and says nothing of warnings: the input was read whole
+// once already, and anything libjpeg would warn of was refused then.
+void MakeQuiet(ErrorState* errors) {
+    std::memset(errors, 0, sizeof *errors);
+    jpeg_std_error(&errors->manager);
+    errors->manager.error_exit = Exit;
+    errors->manager.emit_message = [](j_common_ptr, int) {};
+}
+
 // libjpeg's progress through one stage of the transcode, told on as a share of the whole.
 struct StageProgress {
     jpeg_progress_mgr manager;
@@ -398,10 +407,7 @@ bool RunTile(Transcode* t, const Tile& area, TileRun* run) {
 
 bool CodeTile(Transcode* t, const Tile& area) {
     TileRun run;
-    std::memset(&run.errors, 0, sizeof run.errors);
-    jpeg_std_error(&run.errors.manager);
-    run.errors.manager.error_exit = Exit;
-    run.errors.manager.emit_message = [](j_common_ptr, int) {};
+    MakeQuiet(&run.errors);
     run.tile.err = &run.errors.manager;
     jpeg_create_compress(&run.tile);
     run.back.err = &run.errors.manager;
@@ -500,10 +506,7 @@ bool RunBand(Transcode* t, int band, j_compress_ptr cinfo, ErrorState* errors) {
 // Codes one band, with an error state of its own: the bands run on several threads.
 bool CodeBand(Transcode* t, int band) {
     ErrorState errors;
-    std::memset(&errors, 0, sizeof errors);
-    jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = Exit;
-    errors.manager.emit_message = [](j_common_ptr, int) {};
+    MakeQuiet(&errors);
     jpeg_compress_struct cinfo;
     cinfo.err = &errors.manager;
     jpeg_create_compress(&cinfo);
@@ -770,10 +773,7 @@ bool RunPixelBand(const PixelBands* p, int index, PixelBandRun* run) {
 
 bool DecodePixelBand(const PixelBands* p, int index) {
     PixelBandRun run;
-    std::memset(&run.errors, 0, sizeof run.errors);
-    jpeg_std_error(&run.errors.manager);
-    run.errors.manager.error_exit = Exit;
-    run.errors.manager.emit_message = [](j_common_ptr, int) {};
+    MakeQuiet(&run.errors);
     run.scratch.resize(std::size_t(p->width) * p->channels);
     // The decoder decodes the blocks that pad the last MCU of a row too, past the widest
     // component's real blocks.
@@ -837,11 +837,7 @@ KeptBlocks WriteKeepingBlocks(const Image& image, const WriteOptions& options, F
     Transcode t;
     t.image = &image;
     t.options = &options;
-    std::memset(&t.errors, 0, sizeof t.errors);
-    jpeg_std_error(&t.errors.manager);
-    t.errors.manager.error_exit = Exit;
-    // The input was read whole once already: anything libjpeg would warn of was refused then.
-    t.errors.manager.emit_message = [](j_common_ptr, int) {};
+    MakeQuiet(&t.errors);
     Make(&t.read, &t.errors, jpeg_CreateDecompress);
     t.source = kept.coefficients != nullptr ? &kept.coefficients->decoder : &t.read;
     KeptBlocks result = RunTranscode(&t);

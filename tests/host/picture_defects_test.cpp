@@ -235,28 +235,43 @@ const Defect kDefects[] = {
          ASSERT_TRUE(ReadPicture(folder + "out.png", &written));
          EXPECT_EQ(written.width, 2) << "turned by the first chunk's orientation";
      }},
-    {"RenderingIntentPastTheFourIsReadWithTheProfile",
+    {"RenderingIntentPastTheFourIsRead",
      [](const std::string& folder) {
          // scikit-image's page.png has such a profile; libpng's lenient path and ImageMagick
          // read it.
-         Bytes profile = ReadFileBytes("/usr/share/color/icc/ghostscript/srgb.icc");
-         ASSERT_GT(profile.size(), 128u);
-         profile[67] = 9;
-         Bytes iccp = {'s', 'R', 'G', 'B', 0, 0};
-         Append(&iccp, Deflated(profile));
-         Picture picture = MakePicture(5, 3, 3);
-         WriteFileBytes(folder + "in.png", PngOf({{"IHDR", Ihdr(5, 3, 8, 2)},
-                                                  {"iCCP", iccp},
-                                                  {"IDAT", Deflated(RawRows(picture))},
-                                                  {"IEND", {}}}));
-         ExpectReadWithNote(folder, folder + "in.png",
-                            "its colour profile (iCCP) gives a rendering intent past the four");
-         Picture written;
-         ASSERT_TRUE(ReadPicture(folder + "out.png", &written));
-         EXPECT_EQ(LargestDifference(written, Inverted(picture)), 0);
-         ASSERT_TRUE(
-             Shell("exiftool -q -b -icc_profile '" + folder + "out.png' >'" + folder + "out.icc'"));
-         EXPECT_EQ(ReadFileBytes(folder + "out.icc"), profile);
+         // The intent is the big-endian number at bytes 64 to 67. Just past the four, libpng
+         // keeps the profile; with the high byte set (page.png's) it drops it, as ImageMagick's
+         // output does too.
+         struct Intent {
+             int at, value;
+             const char* note;
+             bool kept;
+         };
+         for (const Intent& intent :
+              {Intent{67, 9, "gives a rendering intent past the four", true},
+               Intent{64, 1, "gives an invalid rendering intent; the profile is left out",
+                      false}}) {
+             SCOPED_TRACE("intent byte " + std::to_string(intent.at));
+             Bytes profile = ReadFileBytes("/usr/share/color/icc/ghostscript/srgb.icc");
+             ASSERT_GT(profile.size(), 128u);
+             profile[intent.at] = static_cast<unsigned char>(intent.value);
+             Bytes iccp = {'s', 'R', 'G', 'B', 0, 0};
+             Append(&iccp, Deflated(profile));
+             Picture picture = MakePicture(5, 3, 3);
+             WriteFileBytes(folder + "in.png", PngOf({{"IHDR", Ihdr(5, 3, 8, 2)},
+                                                      {"iCCP", iccp},
+                                                      {"IDAT", Deflated(RawRows(picture))},
+                                                      {"IEND", {}}}));
+             ExpectReadWithNote(folder, folder + "in.png",
+                                std::string("its colour profile (iCCP) ") + intent.note);
+             Picture written;
+             ASSERT_TRUE(ReadPicture(folder + "out.png", &written));
+             EXPECT_EQ(LargestDifference(written, Inverted(picture)), 0);
+             ASSERT_TRUE(Shell("exiftool -q -b -icc_profile '" + folder + "out.png' >'" + folder +
+                               "out.icc'"));
+             EXPECT_EQ(ReadFileBytes(folder + "out.icc"), intent.kept ? profile : Bytes());
+             std::remove((folder + "out.png").c_str());
+         }
      }},
     {"PaletteIndexPastThePaletteIsBlackWithANote",
      [](const std::string& folder) {

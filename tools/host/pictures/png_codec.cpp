@@ -40,9 +40,10 @@ struct ReadState {
     const unsigned char* data;
     std::size_t size;
     std::size_t at;
-    bool ended;         // the reader asked for bytes past the end of the file
-    char message[200];  // libpng's error or warning
-    bool oddIntent;     // the profile gives a rendering intent past the four there are
+    bool ended;          // the reader asked for bytes past the end of the file
+    char message[200];   // libpng's error or warning
+    bool oddIntent;      // the profile gives a rendering intent past the four there are
+    bool invalidIntent;  // and one so far past that libpng drops the profile
     std::vector<std::string> notes;
 };
 
@@ -54,7 +55,8 @@ void Fail(png_structp png, png_const_charp message) {
 
 // libpng's benign errors arrive here as warnings; they are faults, but for the flaws libpng
 // passes over: an index past the palette (ExpandPalette's note says so), a profile's rendering
-// intent past the four there are (libpng then keeps the profile, as ImageMagick does), and a text
+// intent past the four there are (libpng then keeps the profile, as ImageMagick does, or drops it
+// when the number is far past), and a text
 // chunk libpng could not take whole (too large once inflated, or its compressed data broken: libpng
 // drops the chunk, and the user is told).
 void Warn(png_structp png, png_const_charp message) {
@@ -62,6 +64,13 @@ void Warn(png_structp png, png_const_charp message) {
     if (std::strstr(message, "iCCP") != nullptr &&
         std::strstr(message, "intent outside defined range") != nullptr) {
         state->oddIntent = true;
+        return;
+    }
+    // An intent in the high bytes (scikit-image's page.png) libpng does not take at all: the
+    // profile is dropped, as ImageMagick drops it, and the picture read without it.
+    if (std::strstr(message, "iCCP") != nullptr &&
+        std::strstr(message, "invalid rendering intent") != nullptr) {
+        state->invalidIntent = true;
         return;
     }
     // libpng 1.6.48 (Debian 13) reports what ExpandPalette finds and notes itself.
@@ -314,7 +323,7 @@ bool DecodePng(const unsigned char* data, std::size_t size, Image* image, std::s
         data = mended.data();
         size = mended.size();
     }
-    ReadState state = {data, size, 0, false, {0}, false, {}};
+    ReadState state = {data, size, 0, false, {0}, false, false, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, Fail, Warn);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -348,6 +357,11 @@ bool DecodePng(const unsigned char* data, std::size_t size, Image* image, std::s
             image->metadata.notes.push_back(
                 "its colour profile (iCCP) gives a rendering intent past the four there are; "
                 "the profile is kept as it is");
+        }
+        if (state.invalidIntent) {
+            image->metadata.notes.push_back(
+                "its colour profile (iCCP) gives an invalid rendering intent; the profile is left "
+                "out");
         }
         if (progress.pastPalette >= 0) {
             image->metadata.notes.push_back("uses palette indices past the palette's " +

@@ -10,12 +10,15 @@
 #include <cstdint>
 #include <string>
 
+#include "apply/apply_picture.h"
+#include "apply/filter_picture.h"
 #include "contract/exports.h"
-#include "exif_orientation.h"
-#include "image.h"
-#include "image_run.h"
-#include "picture_format.h"
-#include "picture_limits.h"
+#include "hostkit/module_run.h"
+#include "pictures/exif_orientation.h"
+#include "pictures/image.h"
+#include "pictures/picture_format.h"
+#include "pictures/picture_limits.h"
+#include "pictures/picture_read.h"
 #include "support/fuzz_check.h"
 #include "support/scratch_folder.h"
 
@@ -39,19 +42,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     PictureLimits limits;
     limits.maxMemory = kBudget;
+    SetFilterBound(&limits);
     SetPictureLimits(limits);
     int headerWidth = 0, headerHeight = 0;
-    bool known = ReadImageSize(path, &headerWidth, &headerHeight);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    FUZZ_CHECK(file != nullptr, "the picture's file cannot be opened");
+    bool known = ReadImageSize(file, &headerWidth, &headerHeight);
+    std::rewind(file);
+    PictureInput input;
+    input.file = file;
+    input.name = path;
     // As the apply command refuses them, before the decode.
-    if (known && !FitsModule(headerWidth, headerHeight)) return 0;
-    if (known && !PixelLimitProblem(headerWidth, headerHeight).empty()) return 0;
-    if (known && !MemoryProblem(headerWidth, headerHeight, std::int64_t(size), nullptr).empty()) {
+    bool refused =
+        known && (!FitsModule(headerWidth, headerHeight) ||
+                  !PixelLimitProblem(headerWidth, headerHeight).empty() ||
+                  !MemoryProblem(headerWidth, headerHeight, std::int64_t(size), nullptr).empty());
+    if (refused) {
+        std::fclose(file);
         return 0;
     }
 
     Image image;
     std::string error;
-    if (!ReadImage(path, &image, &error)) {
+    bool read = ReadImage(input, ReadRequest(), &image, &error);
+    if (!read) std::fclose(file);
+    if (!read) {
         FUZZ_CHECK(image.pixels.empty() && image.wide.empty(), "a failed decode left pixels");
         FUZZ_CHECK(error.find(path) == 0, "the message does not name the file: %s", error.c_str());
         return 0;
@@ -81,8 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The module's code is linked in: its run export is at hand without a loader.
         FilterModule module;
         module.run = reinterpret_cast<void*>(&FilterProc);
-        Progress progress;
-        FUZZ_CHECK(FilterImage(module, folder, &image, &progress, &error),
+        FUZZ_CHECK(FilterImage(module, folder, &image, RowsWatch(), &error),
                    "the run over %d x %d with %d channels failed: %s", image.width, image.height,
                    image.channels, error.c_str());
     }
@@ -92,7 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // picture of its own, whole.
     if (format != nullptr && format->holds.frames) {
         Image all;
-        if (ReadImage(path, &all, &error, true)) {
+        ReadRequest frames;
+        frames.frames = true;
+        std::rewind(file);
+        if (ReadImage(input, frames, &all, &error)) {
             for (const Image& frame : all.frames) {
                 std::size_t count =
                     std::size_t(frame.width) * frame.height * std::size_t(frame.channels);
@@ -105,5 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         FreeImage(&all);
     }
+    std::fclose(file);
     return 0;
 }

@@ -59,20 +59,8 @@ export function createDownload(link, make, onFailed) {
     };
 }
 
-// The media types of the formats the page names; the file's name says the rest.
-const mediaTypes = {
-    PNG: 'image/png',
-    JPEG: 'image/jpeg',
-    WebP: 'image/webp',
-    TIFF: 'image/tiff',
-    BMP: 'image/bmp',
-};
-
-// Formats with a quality: JPEG's, and WebP's, where 100 is lossless (as button-host takes it).
-const withQuality = new Set(['JPEG', 'WebP']);
-
 // The format controls: select (its options the formats the host writes), the quality range with
-// its output, the lossless box (WebP), the rows to hide for formats without them, and the
+// its output, the lossless box (a format whose quality 100 loses nothing), the rows to hide for formats without them, and the
 // download link, whose text names the format. onChange() after every change.
 export function createFormatChoice(parts, onChange) {
     const {select, quality, qualityShown, lossless, qualityRows, losslessRows, link} = parts;
@@ -81,13 +69,16 @@ export function createFormatChoice(parts, onChange) {
 
     function chosen() { return writers.find((writer) => writer.name === select.value); }
 
+    // What each format takes is the host's to say (its writers' list): a quality, and whether
+    // quality 100 loses nothing (then offered as "lossless").
     function show() {
         const name = select.value;
+        const writer = chosen();
         for (const row of qualityRows)
-            row.hidden = !withQuality.has(name);
+            row.hidden = !(writer && writer.quality > 0);
         for (const row of losslessRows)
-            row.hidden = name !== 'WebP';
-        quality.disabled = name === 'WebP' && lossless.checked;
+            row.hidden = !(writer && writer.lossless);
+        quality.disabled = Boolean(writer && writer.lossless && lossless.checked);
         qualityShown.value = quality.value;
         link.textContent = name ? `Download ${name}` : 'Download';
     }
@@ -106,21 +97,22 @@ export function createFormatChoice(parts, onChange) {
     });
 
     return {
-        // The formats the host writes, from the worker: [{name, extensions}], PNG first, and the
-        // quality it writes at by default.
-        setWriters(list, defaultQuality) {
+        // The formats the host writes, from the worker: [{name, quality, lossless, type,
+        // extensions}], the one to fall back on first; quality is the one it writes at by default.
+        setWriters(list) {
             writers = list;
-            quality.value = String(defaultQuality);
+            const withQuality = list.find((writer) => writer.quality > 0);
+            if (withQuality) quality.value = String(withQuality.quality);
             select.replaceChildren(...list.map(({name}) => new Option(name, name)));
             show();
         },
-        // A new picture: its own format is chosen where the host writes it, else PNG.
+        // A new picture: its own format is chosen where the host writes it, else the first.
         setPicture(format, extension) {
             own = format ? {format, extension} : null;
             if (writers.some((writer) => writer.name === format))
                 select.value = format;
-            else if (writers.some((writer) => writer.name === 'PNG'))
-                select.value = 'PNG';
+            else if (writers.length > 0)
+                select.value = writers[0].name;
             show();
         },
         // What the host is asked for: {extension, quality, type}. The picture's own extension
@@ -129,12 +121,8 @@ export function createFormatChoice(parts, onChange) {
             const writer = chosen();
             const extension =
                 own && own.format === writer.name ? own.extension : writer.extensions[0];
-            const value = writer.name === 'WebP' && lossless.checked ? 100 : Number(quality.value);
-            return {
-                extension,
-                quality: value,
-                type: mediaTypes[writer.name] || 'application/octet-stream'
-            };
+            const value = writer.lossless && lossless.checked ? 100 : Number(quality.value);
+            return {extension, quality: value, type: writer.type || 'application/octet-stream'};
         },
     };
 }

@@ -16,8 +16,8 @@ export async function compileModule(url) {
     return {compiled: await WebAssembly.compile(bytes), bytes};
 }
 
-// wasm: what compileModule gives. handlers: onStarted(title, writers, quality) with the formats
-// the host writes ([{name, extensions}]) and its default quality, onRendered(request, done, views)
+// wasm: what compileModule gives. handlers: onStarted(title, writers) with the formats the host
+// writes ([{name, quality, lossless, type, extensions}]: pictures/output_format.h's WriterList), onRendered(request, done, views)
 // for every render that ran, onFailed(message).
 export function createFilter(wasm, handlers) {
     const worker = new Worker('filter_worker.js');
@@ -50,7 +50,7 @@ export function createFilter(wasm, handlers) {
     worker.onmessage = (event) => {
         const message = event.data;
         if (message.type === 'started') {
-            handlers.onStarted(message.title, message.writers, message.quality);
+            handlers.onStarted(message.title, message.writers);
         } else if (message.type === 'failed') {
             handlers.onFailed(message.message);
         } else {

@@ -247,9 +247,9 @@ async function start() {
     try {
         const wasm = await compileModule('button.wasm');
         filter = createFilter(wasm, {
-            onStarted: (title, writers, quality) => {
+            onStarted: (title, writers) => {
                 document.getElementById('title').textContent = title;
-                formats.setWriters(writers, quality);
+                formats.setWriters(writers);
             },
             onRendered: rendered,
             onFailed: (message) => fail(`The filter stopped: ${message}`),

@@ -17,9 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "image.h"
-#include "image_write.h"
-#include "output_format.h"
+#include "pictures/image.h"
+#include "pictures/image_write.h"
+#include "pictures/output_format.h"
+#include "pictures/picture_read.h"
 #include "support/test_files.h"
 
 namespace {
@@ -136,11 +137,17 @@ bool InFrame(const Decoded& d, int x, int y, int frame) {
 // The pixels read must be libjpeg's (expected), however the reader made them.
 bool ReadAndFilter(const std::string& path, bool held, int threads, const Decoded& expected,
                    Image* image) {
-    image->kept.blocksWanted = held;
-    image->kept.threads = threads;
+    ReadRequest request;
+    request.keepBlocks = held;
+    request.threads = threads;
+    PictureInput input;
+    input.name = path;
+    input.file = std::fopen(path.c_str(), "rb");
     std::string error;
-    if (!ReadImage(path, image, &error)) {
-        ADD_FAILURE() << error;
+    bool read = input.file != nullptr && ReadImage(input, request, image, &error);
+    if (input.file != nullptr) std::fclose(input.file);
+    if (!read) {
+        ADD_FAILURE() << path << ": " << error;
         return false;
     }
     EXPECT_TRUE(image->pixels.size() == expected.pixels.size() &&
@@ -157,10 +164,10 @@ bool ReadAndFilter(const std::string& path, bool held, int threads, const Decode
         kept.fileSize = bytes->size();
         kept.owner = std::move(bytes);
     }
-    kept.tracked = true;
-    kept.cellColumns = (image->width + 7) / 8;
-    kept.cellRows = (image->height + 7) / 8;
-    kept.changed.assign(std::size_t(kept.cellColumns) * kept.cellRows, 0);
+    ChangedCells& changed = image->changed;
+    changed.columns = (image->width + 7) / 8;
+    changed.rows = (image->height + 7) / 8;
+    changed.cells.assign(std::size_t(changed.columns) * changed.rows, 0);
     unsigned seed = 4242;
     for (int y = 0; y < image->height; ++y)
         for (int x = 0; x < image->width; ++x) {
@@ -172,7 +179,7 @@ bool ReadAndFilter(const std::string& path, bool held, int threads, const Decode
             for (int c = 0; c < image->channels; ++c)
                 image->pixels[(std::size_t(y) * image->width + x) * image->channels + c] =
                     static_cast<unsigned char>(40 + (seed >> 16) % 160);
-            kept.changed[std::size_t(y / 8) * kept.cellColumns + x / 8] = 1;
+            changed.cells[std::size_t(y / 8) * changed.columns + x / 8] = 1;
         }
     return true;
 }

@@ -1,6 +1,6 @@
 // Parts of an encoder's work run side by side: each part once, failures reported, any count of
 // threads.
-#include "parallel_parts.h"
+#include "pictures/parallel_parts.h"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "picture_format.h"
-#include "png_deflate.h"
+#include "pictures/picture_format.h"
+#include "pictures/png_deflate.h"
 #include "support/test_files.h"
 
 extern const PictureFormat kPngFormat;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "image.h"
-#include "png_deflate.h"
+#include "pictures/image.h"
+#include "pictures/png_deflate.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/os/command_line_windows.h"
 #include "hostkit/os/wide_windows.h"
-#include "os/command_line_windows.h"
 
 namespace {
 

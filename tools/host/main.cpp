@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "commands.h"
-#include "exit_codes.h"
-#include "os/host_os.h"
-#include "standard_streams.h"
+#include "host/cli/command_line.h"
+#include "host/cli/commands.h"
+#include "host/cli/exit_codes.h"
+#include "host/cli/standard_streams.h"
+#include "host/os/host_os.h"
 
 namespace {
 

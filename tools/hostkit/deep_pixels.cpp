@@ -1,5 +1,5 @@
 // deep_pixels.cpp: the pixels the filter left alone, kept exact on deeper pictures.
-#include "deep_pixels.h"
+#include "hostkit/deep_pixels.h"
 
 void KeepUnchangedPixels(const DeepRow& row) {
     size_t colourBytes = static_cast<size_t>(row.pixelBytes - row.alphaBytes);

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "module_rows.h"
+#include "hostkit/module_rows.h"
 
 // Whether the module gave back a pixel's colour as it was served (channels a pixel; alpha, which
 // never reaches the module, is not compared).

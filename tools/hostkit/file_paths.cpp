@@ -1,10 +1,10 @@
 // file_paths.cpp: the parts of path handling that read the same on every platform.
-#include "file_paths.h"
+#include "hostkit/file_paths.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "os/os_paths.h"
+#include "hostkit/os/os_paths.h"
 
 std::string ProgramFolder() {
     return FolderOf(ProgramPath());

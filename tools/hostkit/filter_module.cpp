@@ -1,9 +1,9 @@
 // filter_module.cpp: finding the module file and calling its title and options exports.
-#include "filter_module.h"
+#include "hostkit/filter_module.h"
 
 #include "contract/exports.h"
-#include "file_paths.h"
-#include "os/os_module.h"
+#include "hostkit/file_paths.h"
+#include "hostkit/os/os_module.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "contract/exports.h"
-#include "filter_module.h"
+#include "hostkit/filter_module.h"
 
 inline decltype(&FilterGetTitle) TitleExport(const FilterModule& module) {
     return reinterpret_cast<decltype(&FilterGetTitle)>(module.getTitle);

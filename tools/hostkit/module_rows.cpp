@@ -1,5 +1,5 @@
 // module_rows.cpp: channel shuffles between a host's pixel layouts and the module's rows.
-#include "module_rows.h"
+#include "hostkit/module_rows.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
 // module_run.cpp: the row functions the module calls, over the caller's RowPort.
-#include "module_run.h"
+#include "hostkit/module_run.h"
 
 #include <mutex>
 
 #include "contract/exports.h"
 #include "contract/size_rule.h"
-#include "file_paths.h"
+#include "hostkit/file_paths.h"
 
 namespace {
 

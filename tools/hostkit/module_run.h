@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "filter_module.h"
+#include "hostkit/filter_module.h"
 
 struct RowPort {
     void* context;

@@ -1,10 +1,10 @@
 // settings_store.cpp: sixteen little-endian bytes, their bounds and their folders.
-#include "settings_store.h"
+#include "hostkit/settings_store.h"
 
 #include <cstdio>
 
-#include "file_paths.h"
-#include "os/os_settings.h"
+#include "hostkit/file_paths.h"
+#include "hostkit/os/os_settings.h"
 
 const SettingBound kSettingBounds[4] = {{"width", kFrameRange.lower, kFrameRange.upper},
                                         {"height", kFrameRange.lower, kFrameRange.upper},

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "host/batch/progress.h"
+#include "host/cli/command_line.h"
 #include "hostkit/filter_module.h"
-#include "output_format.h"
-#include "progress.h"
+#include "pictures/output_format.h"
 
 struct Job {
     std::string input;

@@ -10,14 +10,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "apply_job.h"
-#include "commands.h"
+#include "host/batch/apply_job.h"
+#include "host/batch/worker_process.h"
+#include "host/cli/commands.h"
+#include "host/cli/standard_streams.h"
+#include "host/os/host_os.h"
 #include "hostkit/file_paths.h"
-#include "image.h"
-#include "os/host_os.h"
-#include "picture_limits.h"
-#include "standard_streams.h"
-#include "worker_process.h"
+#include "pictures/image.h"
+#include "pictures/picture_limits.h"
+#include "pictures/picture_read.h"
 
 namespace {
 
@@ -82,7 +83,11 @@ int WorkerCount(const CommandLine& line, const std::vector<Job>& jobs, std::stri
     std::int64_t largest = 0;
     for (std::size_t i = 0; i < jobs.size() && i < kMostLooked; ++i) {
         int width = 0, height = 0;
-        if (!ReadImageSize(jobs[i].input, &width, &height)) continue;
+        FILE* file = OpenFileForReading(jobs[i].input);
+        if (file == nullptr) continue;
+        bool sized = ReadImageSize(file, &width, &height);
+        std::fclose(file);
+        if (!sized) continue;
         std::int64_t need = PictureMemoryEstimate(
             width, height, static_cast<std::int64_t>(InputBytes(jobs[i].input)),
             jobs[i].format.format);

@@ -1,12 +1,12 @@
 // progress.cpp: the line, its fitting to the terminal, and the summary.
-#include "progress.h"
+#include "host/batch/progress.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/os/host_os.h"
 #include "hostkit/file_paths.h"
-#include "os/host_os.h"
 
 namespace {
 

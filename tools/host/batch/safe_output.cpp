@@ -1,13 +1,13 @@
 // safe_output.cpp: temporary file, then rename; an interrupt removes the temporary file too.
-#include "safe_output.h"
+#include "host/batch/safe_output.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/os/host_os.h"
 #include "hostkit/file_paths.h"
-#include "os/host_os.h"
 
 namespace {
 

@@ -9,21 +9,21 @@
 #include <new>
 #include <set>
 
-#include "apply_job.h"
-#include "commands.h"
-#include "exif_orientation.h"
-#include "exit_codes.h"
+#include "apply/apply_picture.h"
+#include "host/batch/apply_job.h"
+#include "host/batch/progress.h"
+#include "host/batch/safe_output.h"
+#include "host/cli/commands.h"
+#include "host/cli/exit_codes.h"
+#include "host/cli/settings_folder.h"
+#include "host/cli/standard_streams.h"
+#include "host/os/host_os.h"
 #include "hostkit/file_paths.h"
 #include "hostkit/filter_module.h"
-#include "image_run.h"
-#include "image_write.h"
-#include "os/host_os.h"
-#include "output_format.h"
-#include "picture_limits.h"
-#include "progress.h"
-#include "safe_output.h"
-#include "settings_folder.h"
-#include "standard_streams.h"
+#include "pictures/exif_orientation.h"
+#include "pictures/image_write.h"
+#include "pictures/output_format.h"
+#include "pictures/picture_limits.h"
 
 namespace {
 
@@ -122,16 +122,24 @@ bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* erro
     return true;
 }
 
-bool WriteFile(const Image& image, const Job& job, const WriteOptions& options, bool replace) {
+// Where ApplyPicture's output goes for one job.
+struct JobOutput {
+    const Job* job;
+    bool replace;  // --force
+};
+
+bool WriteFile(void* context, const Image& image, OutputFormat format,
+               const WriteOptions& options) {
+    const JobOutput& out = *static_cast<JobOutput*>(context);
     std::string error;
     SafeOutput output;
-    if (!OpenSafeOutput(job.output, replace, &output, &error)) {
+    if (!OpenSafeOutput(out.job->output, out.replace, &output, &error)) {
         ReportError(error);
         return false;
     }
-    if (!WriteImage(image, job.format, options, output.file, &error)) {
+    if (!WriteImage(image, format, options, output.file, &error)) {
         DiscardSafeOutput(&output);
-        ReportError(job.output + ": " + error);
+        ReportError(out.job->output + ": " + error);
         return false;
     }
     if (!CommitSafeOutput(&output, &error)) {
@@ -143,7 +151,8 @@ bool WriteFile(const Image& image, const Job& job, const WriteOptions& options, 
 
 // The picture is encoded whole into an anonymous temporary file first and copied out only when
 // that succeeded, so that a failed picture puts no bytes at all on standard output.
-bool WriteStandardOutput(const Image& image, OutputFormat format, const WriteOptions& options) {
+bool WriteStandardOutput(void*, const Image& image, OutputFormat format,
+                         const WriteOptions& options) {
     std::string error;
     FILE* spool = std::tmpfile();
     FILE* out = BinaryStandardOutput();
@@ -180,6 +189,25 @@ bool WriteStandardOutput(const Image& image, OutputFormat format, const WriteOpt
     return true;
 }
 
+// What one file's messages and steps go to: the terminal's line, with notes left out by -q.
+struct JobWatch {
+    bool quiet;
+    Progress* progress;
+};
+
+void SayLine(void* context, const std::string& line, bool note) {
+    if (!note || !static_cast<JobWatch*>(context)->quiet) ReportError(line);
+}
+
+void ShowApplyStep(void* context, ApplyStep step) {
+    ShowStep(static_cast<JobWatch*>(context)->progress,
+             step == ApplyStep::kFilter ? ProgressStep::kFilter : ProgressStep::kWrite);
+}
+
+void ShowRows(void* context, int rowsDone, int rowCount) {
+    ShowRowProgress(static_cast<JobWatch*>(context)->progress, rowsDone, rowCount);
+}
+
 bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::string& folder,
               const Job& job, Progress* progress) {
     bool toOutput = IsStandardStream(job.output);
@@ -188,62 +216,41 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
         ReportError(problem);
         return false;
     }
-    // A picture too large to take is refused before its pixels are decoded into memory.
-    std::string refusal = HeaderRefusal(job.input, static_cast<std::int64_t>(InputBytes(job.input)),
-                                        job.format.format);
-    if (!refusal.empty()) {
-        ReportError(StreamName(job.input) + ": " + refusal);
+    ApplyRequest request;
+    request.input.stream = IsStandardStream(job.input);
+    request.input.name = StreamName(job.input);
+    request.input.file =
+        request.input.stream ? BinaryStandardInput() : OpenFileForReading(job.input);
+    if (request.input.file == nullptr) {
+        ReportError(request.input.name + ": cannot open: " + ErrorText(errno));
         return false;
     }
-    std::string error;
-    int threads = EncoderThreads(line);  // for the reader's bands and the writer's parts
-    Image image;
-    // A JPEG reader holds the coefficients for a JPEG writer that may keep them.
-    image.kept.blocksWanted = KeepsSourceFile(job.format.format) && !line.qualityGiven;
-    image.kept.turnWanted = !line.keepOrientation;
-    image.kept.threads = threads;
-    // Every frame or page is read, and bevelled, where the output holds them all.
-    if (!ReadImage(job.input, &image, &error, FormatHoldsFrames(job.format))) {
-        ReportError(error);
-        return false;
-    }
-    if (!line.quiet) {
-        for (const std::string& note : image.metadata.notes)
-            ReportError("note: " + StreamName(job.input) + ": " + note);
-    }
-    if (!line.keepOrientation) TurnUpright(&image);
-    ShowStep(progress, ProgressStep::kFilter);
-    bool done = FilterImage(module, folder, &image, progress, &error);
-    for (std::size_t i = 0; done && i < image.frames.size(); ++i)
-        done = FilterImage(module, folder, &image.frames[i], progress, &error);
-    if (!done) {
-        ReportError(StreamName(job.input) + ": " + error);
-        FreeImage(&image);
-        return false;
-    }
-    bool alphaDropped =
-        (image.channels == 2 || image.channels == 4) && !FormatHoldsAlpha(job.format);
-    ShowStep(progress, ProgressStep::kWrite);
-    WriteOptions options;
-    options.quality = line.quality;
-    options.qualityGiven = line.qualityGiven;
-    options.threads = threads;
-    options.progress = [](void* context, double done) {
+    request.format = job.format;
+    request.outputName = StreamName(job.output, true);
+    request.module = &module;
+    request.settingsFolder = folder;
+    request.turnUpright = !line.keepOrientation;
+    request.write.quality = line.quality;
+    request.write.qualityGiven = line.qualityGiven;
+    request.write.threads = EncoderThreads(line);  // for the reader's bands and the writer's parts
+    request.write.progress = [](void* context, double done) {
         ShowWriteProgress(static_cast<Progress*>(context), done);
     };
-    options.progressContext = progress;
-    bool written = toOutput ? WriteStandardOutput(image, job.format, options)
-                            : WriteFile(image, job, options, line.force);
-    FreeImage(&image);
-    if (!written) return false;
-    if (!job.note.empty() && !line.quiet) {
-        ReportError("note: " + StreamName(job.input) + ": " + job.note);
+    request.write.progressContext = progress;
+    request.writtenNote = job.note;
+    JobOutput out = {&job, line.force};
+    request.output = {&out, toOutput ? WriteStandardOutput : WriteFile};
+    JobWatch watch = {line.quiet, progress};
+    request.watch = {&watch, SayLine, ShowApplyStep, ShowRows};
+    bool done = false;
+    try {
+        done = ApplyPicture(request);
+    } catch (...) {
+        if (!request.input.stream) std::fclose(request.input.file);
+        throw;
     }
-    if (alphaDropped && !line.quiet) {
-        ReportError("note: " + StreamName(job.output, true) +
-                    " has no alpha channel; the picture's was left out");
-    }
-    return true;
+    if (!request.input.stream) std::fclose(request.input.file);
+    return done;
 }
 
 }  // namespace
@@ -264,7 +271,9 @@ int RunApplyCommand(const CommandLine& line) {
     std::vector<Job> jobs;
     std::string error;
     if (!PlanJobs(line, &jobs, &error)) return ReportUsage(error);
-    SetPictureLimits(line.limits);
+    PictureLimits limits = line.limits;
+    SetFilterBound(&limits);
+    SetPictureLimits(limits);
     std::string folder;
     if (!ResolveSettingsFolder(line.settingsDir, &folder, &error)) return ReportUsage(error);
     // The module would take an unreadable file as no file and run with the defaults, which are

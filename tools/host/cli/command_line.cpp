@@ -1,5 +1,5 @@
 // command_line.cpp: one table of options, each with the commands that take it.
-#include "command_line.h"
+#include "host/cli/command_line.h"
 
 #include <cctype>
 #include <cerrno>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <utility>
 
+#include "host/cli/settings_folder.h"
 #include "hostkit/filter_module.h"
-#include "picture_format.h"
-#include "settings_folder.h"
+#include "pictures/picture_format.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "picture_limits.h"
+#include "pictures/picture_limits.h"
 
 constexpr int kMostJobs = 256;
 

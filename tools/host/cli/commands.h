@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "command_line.h"
+#include "host/cli/command_line.h"
 
 int RunTitleCommand(const CommandLine& line);
 int RunApplyCommand(const CommandLine& line);

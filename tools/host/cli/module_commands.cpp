@@ -1,12 +1,12 @@
 // module_commands.cpp: the commands that only talk to the module: its title and its dialog.
 #include <cstdio>
 
-#include "commands.h"
-#include "exit_codes.h"
+#include "host/cli/commands.h"
+#include "host/cli/exit_codes.h"
+#include "host/cli/settings_folder.h"
+#include "host/os/host_os.h"
 #include "hostkit/file_paths.h"
 #include "hostkit/filter_module.h"
-#include "os/host_os.h"
-#include "settings_folder.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // report.cpp: the program's messages, all on standard error and starting with its name.
 #include <cstdio>
 
-#include "commands.h"
-#include "exit_codes.h"
-#include "os/host_os.h"
-#include "progress.h"
+#include "host/batch/progress.h"
+#include "host/cli/commands.h"
+#include "host/cli/exit_codes.h"
+#include "host/os/host_os.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // writing the settings file itself.
 #include <cstdio>
 
-#include "commands.h"
-#include "exit_codes.h"
-#include "os/host_os.h"
-#include "settings_folder.h"
+#include "host/cli/commands.h"
+#include "host/cli/exit_codes.h"
+#include "host/cli/settings_folder.h"
+#include "host/os/host_os.h"
 
 namespace {
 

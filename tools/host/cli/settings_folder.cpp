@@ -1,5 +1,5 @@
 // settings_folder.cpp: the folder rules and the warning about odd settings files.
-#include "settings_folder.h"
+#include "host/cli/settings_folder.h"
 
 #include "hostkit/file_paths.h"
 

@@ -1,5 +1,5 @@
 // standard_streams.cpp: "-" for the standard streams, and their names in messages.
-#include "standard_streams.h"
+#include "host/cli/standard_streams.h"
 
 #include <cerrno>
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "os/host_os.h"
+#include "host/os/host_os.h"
 
 // Whether a path on the command line is "-".
 bool IsStandardStream(const std::string& path);

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "output_format.h"
-#include "picture_format.h"
+#include "host/cli/command_line.h"
+#include "pictures/output_format.h"
+#include "pictures/picture_format.h"
 
 namespace {
 

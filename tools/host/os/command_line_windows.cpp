@@ -1,5 +1,5 @@
 // command_line_windows.cpp: splitting a command line and quoting for it.
-#include "os/command_line_windows.h"
+#include "host/os/command_line_windows.h"
 
 namespace {
 

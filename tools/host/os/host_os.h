@@ -40,11 +40,6 @@ void ReleaseEndingSignals();
 // that signal would have ended it.
 void EndBySignal(int signal);
 
-// The memory this process can still take, in bytes: the system's available memory (MemAvailable
-// natively, the available physical memory on Windows), or less where the process's address space
-// is limited (RLIMIT_AS) and the limit is nearer; 0 when it cannot be told.
-std::int64_t AvailableMemory();
-
 // Whether standard error is a terminal, and its width in columns (0 when it cannot be told).
 bool StandardErrorIsTerminal();
 int TerminalColumns();

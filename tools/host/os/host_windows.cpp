@@ -11,10 +11,10 @@
 #include <csignal>
 #include <cwchar>
 
+#include "host/os/command_line_windows.h"
+#include "host/os/host_os.h"
 #include "hostkit/file_paths.h"
 #include "hostkit/os/wide_windows.h"
-#include "os/command_line_windows.h"
-#include "os/host_os.h"
 
 namespace {
 
@@ -157,16 +157,6 @@ void HoldClosedStandardDescriptors() {
             _close(held);
         }
     }
-}
-
-std::int64_t AvailableMemory() {
-    MEMORYSTATUSEX status = {};
-    status.dwLength = sizeof status;
-    if (!GlobalMemoryStatusEx(&status)) return 0;
-    // A 32-bit process is held to its own address space as well.
-    std::uint64_t available = status.ullAvailPhys;
-    if (status.ullAvailVirtual < available) available = status.ullAvailVirtual;
-    return static_cast<std::int64_t>(available);
 }
 
 bool StandardErrorIsTerminal() {

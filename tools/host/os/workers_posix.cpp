@@ -10,8 +10,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "host/batch/worker_process.h"
 #include "hostkit/file_paths.h"
-#include "worker_process.h"
 
 namespace {
 

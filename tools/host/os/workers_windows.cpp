@@ -6,10 +6,10 @@
 #include <csignal>
 #include <cstring>
 
+#include "host/batch/worker_process.h"
+#include "host/os/command_line_windows.h"
 #include "hostkit/file_paths.h"
 #include "hostkit/os/wide_windows.h"
-#include "os/command_line_windows.h"
-#include "worker_process.h"
 
 namespace {
 

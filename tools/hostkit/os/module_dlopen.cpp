@@ -1,8 +1,8 @@
 // module_dlopen.cpp: the module as a shared object, its exports by their C names.
 #include <dlfcn.h>
 
-#include "filter_module.h"
-#include "os/os_module.h"
+#include "hostkit/filter_module.h"
+#include "hostkit/os/os_module.h"
 
 std::string ModuleFileName(const std::string& stem) {
     return stem + ".so";

@@ -1,8 +1,8 @@
 // module_linked.cpp: WebAssembly, where the program links the module's objects in whole
 // (cmake/module.cmake) and loading hands out the linked exports.
 #include "contract/exports.h"
-#include "filter_module.h"
-#include "os/os_module.h"
+#include "hostkit/filter_module.h"
+#include "hostkit/os/os_module.h"
 
 std::string ModuleFileName(const std::string& stem) {
     return stem;

@@ -1,9 +1,9 @@
 // module_windows.cpp: the module as a DLL, its exports by ordinal as a paint program takes them.
 #include <windows.h>
 
-#include "filter_module.h"
-#include "os/os_module.h"
-#include "os/wide_windows.h"
+#include "hostkit/filter_module.h"
+#include "hostkit/os/os_module.h"
+#include "hostkit/os/wide_windows.h"
 
 std::string ModuleFileName(const std::string& stem) {
     return stem + ".dll";

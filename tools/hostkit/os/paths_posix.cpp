@@ -7,8 +7,8 @@
 #include <climits>
 #include <cstdio>
 
-#include "file_paths.h"
-#include "os/os_paths.h"
+#include "hostkit/file_paths.h"
+#include "hostkit/os/os_paths.h"
 
 const char kSeparator = '/';
 

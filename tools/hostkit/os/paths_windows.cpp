@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "file_paths.h"
-#include "os/os_paths.h"
-#include "os/wide_windows.h"
+#include "hostkit/file_paths.h"
+#include "hostkit/os/os_paths.h"
+#include "hostkit/os/wide_windows.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "file_paths.h"
-#include "os/os_settings.h"
-#include "settings_store.h"
+#include "hostkit/file_paths.h"
+#include "hostkit/os/os_settings.h"
+#include "hostkit/settings_store.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "file_paths.h"
-#include "os/os_settings.h"
-#include "os/wide_windows.h"
-#include "settings_store.h"
+#include "hostkit/file_paths.h"
+#include "hostkit/os/os_settings.h"
+#include "hostkit/os/wide_windows.h"
+#include "hostkit/settings_store.h"
 
 std::string UserSettingsFolderHint() {
     return "%APPDATA%\\Button\\";

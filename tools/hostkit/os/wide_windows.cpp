@@ -1,5 +1,5 @@
 // wide_windows.cpp: UTF-8 inside, UTF-16 at the Windows calls.
-#include "os/wide_windows.h"
+#include "hostkit/os/wide_windows.h"
 
 #include <windows.h>
 

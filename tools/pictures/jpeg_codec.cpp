@@ -1,0 +1,548 @@
+// jpeg_codec.cpp: JPEG through libjpeg-turbo: grey, colour and CMYK (or YCCK, turned into sRGB by
+// colour_transform.h's rule) in; grey or colour out, with
+// the ICC profile, EXIF, XMP, IPTC, comments and resolution both ways.
+//
+// IPTC lives in APP13 as one resource of a Photoshop block; only that resource is carried (the
+// block's others describe Photoshop's state of the picture, such as its thumbnail, which the
+// bevel makes stale).
+//
+// libjpeg reports errors through its error manager, whose exit leaves through longjmp; the frames
+// it jumps over hold no object with a destructor. What libjpeg would only warn about (a file that
+// ends early, bytes that do not belong in the data) is a fault of the file here. Both directions
+// use the accurate integer DCT, whose results are the same with and without SIMD, so every build
+// of the host gives the same bytes.
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "pictures/colour_transform.h"
+#include "pictures/exif_orientation.h"
+#include "pictures/jpeg_transcode.h"
+#include "pictures/picture_codec.h"
+#include "pictures/picture_read.h"
+
+// Defined at the end of the file; its faults name it before.
+extern const PictureFormat kJpegFormat;
+
+namespace {
+
+constexpr char kExifName[] = "Exif\0";  // with the terminator: six bytes
+constexpr std::size_t kExifNameSize = 6;
+constexpr char kXmpName[] = "http://ns.adobe.com/xap/1.0/";  // and a zero byte
+constexpr std::size_t kXmpNameSize = sizeof kXmpName;
+constexpr std::size_t kMarkerMost = 65533;          // a marker segment's payload
+constexpr char kPhotoshopName[] = "Photoshop 3.0";  // and a zero byte
+constexpr std::size_t kPhotoshopNameSize = sizeof kPhotoshopName;
+constexpr unsigned kIptcResource = 0x0404;
+
+std::uint32_t Be32(const unsigned char* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// The IPTC resource's data from a Photoshop block: resources of "8BIM", a 16-bit id, a Pascal
+// name padded to an even length, a 32-bit size and the data padded to even. Empty when it has
+// none, or the block stops making sense first.
+std::vector<unsigned char> IptcFromPhotoshop(const std::vector<unsigned char>& block) {
+    std::size_t at = 0, size = block.size();
+    while (size - at >= 12 && std::memcmp(&block[at], "8BIM", 4) == 0) {
+        unsigned id = unsigned(block[at + 4]) << 8 | block[at + 5];
+        std::size_t name = 1 + block[at + 6];
+        name += name & 1;
+        if (size - at - 6 < name + 4) break;
+        std::size_t dataAt = at + 6 + name + 4;
+        std::uint32_t length = Be32(&block[dataAt - 4]);
+        if (length > size - dataAt) break;
+        if (id == kIptcResource) {
+            return std::vector<unsigned char>(block.begin() + dataAt,
+                                              block.begin() + dataAt + length);
+        }
+        at = dataAt + length + (length & 1);
+    }
+    return {};
+}
+
+// A progressive JPEG from a real encoder has about ten scans (libjpeg's own script gives colour
+// ten, grey six); a file of tens of thousands of tiny legal scans costs minutes to decode. Files
+// with more than this many are refused, as libjpeg-turbo's TurboJPEG interface does when asked
+// to limit scans, and djpeg with -maxscans.
+constexpr int kMostScans = 500;
+
+struct ErrorState {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    int code;
+};
+
+void Exit(j_common_ptr cinfo) {
+    auto* state = reinterpret_cast<ErrorState*>(cinfo->err);
+    state->code = cinfo->err->msg_code;
+    cinfo->err->format_message(cinfo, state->message);
+    std::longjmp(state->jump, 1);
+}
+
+// Level -1 is a warning: a fault here. Other levels are trace messages, left out.
+void Message(j_common_ptr cinfo, int level) {
+    if (level < 0) Exit(cinfo);
+}
+
+// Called by libjpeg as it reads: leaves through the error manager once the scans pass the cap.
+void WatchScans(j_common_ptr cinfo) {
+    auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (!cinfo->is_decompressor || dinfo->input_scan_number <= kMostScans) return;
+    auto* state = reinterpret_cast<ErrorState*>(cinfo->err);
+    state->code = -1;
+    std::snprintf(state->message, sizeof state->message,
+                  "more than %d scans; refused as a likely attack (a real encoder writes about 10)",
+                  kMostScans);
+    std::longjmp(state->jump, 1);
+}
+
+bool Starts(const jpeg_saved_marker_ptr m, const char* name, std::size_t n) {
+    return m->data_length >= n && std::memcmp(m->data, name, n) == 0;
+}
+
+void TakeMetadata(j_decompress_ptr cinfo, Metadata* meta) {
+    std::vector<unsigned char> photoshop;  // a large block runs on through further segments
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m != nullptr; m = m->next) {
+        if (m->marker == JPEG_APP0 + 13 && Starts(m, kPhotoshopName, kPhotoshopNameSize)) {
+            photoshop.insert(photoshop.end(), m->data + kPhotoshopNameSize,
+                             m->data + m->data_length);
+        }
+        if (m->marker == JPEG_APP0 + 1 && Starts(m, kExifName, kExifNameSize) &&
+            meta->exif.empty()) {
+            meta->exif.assign(m->data + kExifNameSize, m->data + m->data_length);
+        } else if (m->marker == JPEG_APP0 + 1 && Starts(m, kXmpName, kXmpNameSize)) {
+            meta->xmp.assign(reinterpret_cast<const char*>(m->data) + kXmpNameSize,
+                             m->data_length - kXmpNameSize);
+        } else if (m->marker == JPEG_COM) {
+            meta->texts.push_back(
+                {"Comment", std::string(reinterpret_cast<const char*>(m->data), m->data_length)});
+        }
+    }
+    meta->iptc = IptcFromPhotoshop(photoshop);
+    JOCTET* icc = nullptr;
+    unsigned int iccLength = 0;
+    if (jpeg_read_icc_profile(cinfo, &icc, &iccLength) && icc != nullptr) {
+        meta->icc.assign(icc, icc + iccLength);
+    }
+    std::free(icc);
+    if (cinfo->saw_JFIF_marker && cinfo->X_density > 0 && cinfo->Y_density > 0) {
+        double scale = cinfo->density_unit == 1 ? 1.0 : cinfo->density_unit == 2 ? 2.54 : 0.0;
+        meta->dpiX = cinfo->X_density * scale;
+        meta->dpiY = cinfo->Y_density * scale;
+    }
+}
+
+struct DecodeRun {
+    int rows;
+    bool started;
+    bool sizeRefused;
+    bool adobeInverted;
+    CmykTransform* cmyk;  // CMYK (and YCCK) to sRGB through the file's profile, where it has one
+    bool hold;            // whether the coefficients are to be kept for the writer
+    jvirt_barray_ptr* arrays;
+    const ReadRequest* request;
+};
+
+// Whether the writer will want the file's coefficients (see jpeg_transcode.h): it keeps blocks
+// of 8-bit grey and YCbCr pictures that are not turned upright.
+bool HoldsCoefficients(j_decompress_ptr cinfo, const ReadRequest& request, const Image& image) {
+    if (!request.keepBlocks || cinfo->data_precision != 8) return false;
+    if (request.turnUpright && ExifOrientation(image.metadata.exif) > 1) return false;
+    return (cinfo->num_components == 1 && cinfo->jpeg_color_space == JCS_GRAYSCALE) ||
+           (cinfo->num_components == 3 && cinfo->jpeg_color_space == JCS_YCbCr);
+}
+
+// libjpeg allocates each component's coefficient array as one block, untouched until the decode
+// reaches its rows: advised onto huge pages, the 144 MB of a 24-megapixel picture's arrays fault
+// in 2 MiB at a time. Only the first and last rows are touched here, to find the block.
+void AdviseArrays(j_decompress_ptr cinfo) {
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(cinfo);
+    for (int c = 0; c < cinfo->num_components; ++c) {
+        const jpeg_component_info& comp = cinfo->comp_info[c];
+        auto access = [&](JDIMENSION row) {
+            return cinfo->mem->access_virt_barray(reinterpret_cast<j_common_ptr>(cinfo), arrays[c],
+                                                  row, 1, FALSE)[0];
+        };
+        JBLOCKROW first = access(0);
+        JBLOCKROW last = access(comp.height_in_blocks - 1);
+        if (last < first) continue;
+        auto bytes = static_cast<std::size_t>(last + comp.width_in_blocks - first) * sizeof(JBLOCK);
+        AdviseHugePages(first, bytes);
+    }
+}
+
+// Decodes the whole of the entropy-coded data into the decoder's coefficient arrays (buffered-
+// image mode), the scans of a progressive file all before any pixel, so that one output pass
+// makes the pixels and the arrays stay for the writer.
+void ConsumeWholeFile(j_decompress_ptr cinfo, DecodeRun* run) {
+    int unitRows = cinfo->max_v_samp_factor * DCTSIZE;
+    for (;;) {
+        int status = jpeg_consume_input(cinfo);
+        WatchScans(reinterpret_cast<j_common_ptr>(cinfo));
+        if (cinfo->progressive_mode == FALSE)
+            run->rows =
+                std::min<int>(int(cinfo->output_height), int(cinfo->input_iMCU_row) * unitRows);
+        if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED) return;
+    }
+}
+
+bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeRun* run,
+               std::string* fault, std::vector<unsigned char>* cmykRow) {
+    if (setjmp(errors->jump)) return false;
+    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_save_markers(cinfo, JPEG_APP0 + 13, 0xFFFF);
+    jpeg_save_markers(cinfo, JPEG_COM, 0xFFFF);
+    jpeg_read_header(cinfo, TRUE);
+    // The profile can be read only before the decompression ends.
+    TakeMetadata(cinfo, &image->metadata);
+    bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    int channels = 3;
+    if (cinfo->jpeg_color_space == JCS_GRAYSCALE) {
+        cinfo->out_color_space = JCS_GRAYSCALE;
+        channels = 1;
+    } else if (cmyk) {
+        cinfo->out_color_space = JCS_CMYK;
+        run->adobeInverted = cinfo->saw_Adobe_marker;
+        // Turned into sRGB (see colour_transform.h), the CMYK profile no longer fits the pixels.
+        run->cmyk = MakeCmykToSrgb(image->metadata.icc, run->adobeInverted);
+        image->metadata.icc.clear();
+    } else {
+        cinfo->out_color_space = JCS_RGB;
+    }
+    cinfo->dct_method = JDCT_ISLOW;
+    run->hold = HoldsCoefficients(cinfo, *run->request, *image);
+    cinfo->buffered_image = run->hold ? TRUE : FALSE;
+    if (!StartPicture(image, static_cast<int>(cinfo->image_width),
+                      static_cast<int>(cinfo->image_height), channels, false, fault)) {
+        run->sizeRefused = true;
+        return false;
+    }
+    jpeg_start_decompress(cinfo);
+    run->started = true;
+    if (run->hold) {
+        AdviseArrays(cinfo);
+        ConsumeWholeFile(cinfo, run);
+        int threads = run->request->threads;
+        if (threads > 1 && DecodePixelsInBands(cinfo, image->pixels.data(), threads)) {
+            run->rows = image->height;
+            run->arrays = jpeg_read_coefficients(cinfo);
+            return true;
+        }
+        jpeg_start_output(cinfo, cinfo->input_scan_number);
+    }
+    std::size_t rowBytes = std::size_t(image->width) * channels;
+    if (cmyk) cmykRow->resize(std::size_t(image->width) * 4);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        unsigned char* out = &image->pixels[cinfo->output_scanline * rowBytes];
+        JSAMPROW row = cmyk ? cmykRow->data() : out;
+        jpeg_read_scanlines(cinfo, &row, 1);
+        if (cmyk && run->cmyk != nullptr) {
+            CmykToSrgb(run->cmyk, cmykRow->data(), out, image->width);
+        } else if (cmyk) {
+            // Adobe's CMYK JPEGs store the inks inverted: 255 is no ink.
+            const unsigned char* in = cmykRow->data();
+            for (int x = 0; x < image->width; ++x, in += 4, out += 3) {
+                int c = in[0], m = in[1], y = in[2], k = in[3];
+                if (!run->adobeInverted) {
+                    c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+                }
+                out[0] = static_cast<unsigned char>((c * k + 127) / 255);
+                out[1] = static_cast<unsigned char>((m * k + 127) / 255);
+                out[2] = static_cast<unsigned char>((y * k + 127) / 255);
+            }
+        }
+        run->rows = static_cast<int>(cinfo->output_scanline);
+    }
+    if (run->hold) {
+        // The decoder stays open, its arrays with it, until the picture is freed.
+        jpeg_finish_output(cinfo);
+        run->arrays = jpeg_read_coefficients(cinfo);
+        return true;
+    }
+    jpeg_finish_decompress(cinfo);
+    return true;
+}
+
+// Where the start marker is, after any fill bytes before it.
+std::size_t StartOf(const unsigned char* data, std::size_t size) {
+    std::size_t at = 0;
+    while (at + 1 < size && data[at + 1] == 0xFF)
+        ++at;
+    return at;
+}
+
+bool JpegSize(const unsigned char* data, std::size_t size, int* width, int* height) {
+    std::size_t at = StartOf(data, size) + 2;
+    while (at + 4 <= size) {
+        if (data[at] != 0xFF) return false;
+        int marker = data[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        std::size_t length = std::size_t(data[at + 2]) << 8 | data[at + 3];
+        bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (at + 9 > size || length < 7) return false;
+            *height = data[at + 5] << 8 | data[at + 6];
+            *width = data[at + 7] << 8 | data[at + 8];
+            return true;
+        }
+        if (marker == 0xD9 || marker == 0xDA || length < 2) return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
+bool DecodeJpeg(const unsigned char* data, std::size_t size, const ReadRequest& request,
+                Image* image, std::string* fault) {
+    std::size_t start = StartOf(data, size);
+    // A decoder whose coefficients the writer may want lives on with the picture; any other is
+    // destroyed here.
+    auto held = std::make_shared<JpegCoefficients>();
+    j_decompress_ptr cinfo = &held->decoder;
+    ErrorState errors = {};
+    cinfo->err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = Exit;
+    errors.manager.emit_message = Message;
+    jpeg_create_decompress(cinfo);
+    held->made = true;
+    jpeg_progress_mgr progress = {};
+    progress.progress_monitor = WatchScans;
+    cinfo->progress = &progress;
+    jpeg_mem_src(cinfo, data + start, static_cast<unsigned long>(size - start));
+    DecodeRun run = {0, false, false, false, nullptr, false, nullptr, &request};
+    std::vector<unsigned char> cmykRow;
+    bool done = RunDecode(cinfo, &errors, image, &run, fault, &cmykRow);
+    FreeCmykTransform(run.cmyk);
+    // Nothing of this frame is the decoder's to use any more.
+    cinfo->err = jpeg_std_error(&held->quiet);
+    cinfo->progress = nullptr;
+    if (done && run.hold) {
+        held->arrays = run.arrays;
+        image->kept.coefficients = std::move(held);
+    }
+    held.reset();
+    if (done || run.sizeRefused) return done;
+    std::string message = errors.message;
+    if (errors.code == JWRN_JPEG_EOF && run.started) {
+        *fault = Damaged(kJpegFormat, EndsEarly(run.rows, image->height) + " (" + message + ")");
+    } else if (errors.code == JWRN_JPEG_EOF || errors.code == JERR_INPUT_EOF) {
+        *fault = Damaged(kJpegFormat, "ends early, before its first row (" + message + ")");
+    } else if (errors.code == JERR_SOF_UNSUPPORTED || errors.code == JERR_BAD_PRECISION ||
+               errors.code == JERR_NOT_COMPILED || errors.code == JERR_NOTIMPL ||
+               errors.code == JERR_CONVERSION_NOTIMPL || errors.code == JERR_ARITH_NOTIMPL) {
+        // A JPEG process or precision libjpeg does not decode (lossless, 12 bits): the file may
+        // be sound.
+        *fault = Unsupported(kJpegFormat, message);
+    } else {
+        *fault = Damaged(kJpegFormat, message);
+    }
+    return false;
+}
+
+void WriteMarker(j_compress_ptr cinfo, int marker, const char* name, std::size_t nameSize,
+                 const unsigned char* data, std::size_t size) {
+    if (nameSize + size > kMarkerMost) return;  // does not fit one segment: left out
+    jpeg_write_m_header(cinfo, marker, static_cast<unsigned int>(nameSize + size));
+    for (std::size_t i = 0; i < nameSize; ++i)
+        jpeg_write_m_byte(cinfo, static_cast<unsigned char>(name[i]));
+    for (std::size_t i = 0; i < size; ++i)
+        jpeg_write_m_byte(cinfo, data[i]);
+}
+
+// The IPTC records as the one resource of a Photoshop block with no name, written straight into
+// the marker: nothing is allocated where libjpeg may jump out.
+void WriteIptcMarker(j_compress_ptr cinfo, const std::vector<unsigned char>& iptc) {
+    std::size_t pad = iptc.size() & 1;
+    std::size_t size = kPhotoshopNameSize + 12 + iptc.size() + pad;
+    if (size > kMarkerMost) return;  // does not fit one segment: left out
+    jpeg_write_m_header(cinfo, JPEG_APP0 + 13, static_cast<unsigned int>(size));
+    for (std::size_t i = 0; i < kPhotoshopNameSize; ++i)
+        jpeg_write_m_byte(cinfo, static_cast<unsigned char>(kPhotoshopName[i]));
+    const unsigned char resource[8] = {'8', 'B', 'I', 'M', kIptcResource >> 8, kIptcResource & 0xFF,
+                                       0,   0};
+    for (unsigned char c : resource)
+        jpeg_write_m_byte(cinfo, c);
+    auto length = static_cast<std::uint32_t>(iptc.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        jpeg_write_m_byte(cinfo, static_cast<unsigned char>(length >> shift));
+    for (unsigned char c : iptc)
+        jpeg_write_m_byte(cinfo, c);
+    if (pad != 0) jpeg_write_m_byte(cinfo, 0);
+}
+
+}  // namespace
+
+void SetJpegDensity(j_compress_ptr cinfo, const Metadata& meta) {
+    if (meta.dpiX > 0 && meta.dpiY > 0 && meta.dpiX < 65535.5 && meta.dpiY < 65535.5) {
+        cinfo->density_unit = 1;
+        cinfo->X_density = static_cast<UINT16>(meta.dpiX + 0.5);
+        cinfo->Y_density = static_cast<UINT16>(meta.dpiY + 0.5);
+    }
+}
+
+void WriteJpegMarkers(j_compress_ptr cinfo, const Metadata& meta) {
+    if (!meta.exif.empty()) {
+        WriteMarker(cinfo, JPEG_APP0 + 1, kExifName, kExifNameSize, meta.exif.data(),
+                    meta.exif.size());
+    }
+    if (!meta.icc.empty()) {
+        jpeg_write_icc_profile(cinfo, meta.icc.data(), static_cast<unsigned int>(meta.icc.size()));
+    }
+    if (!meta.xmp.empty()) {
+        WriteMarker(cinfo, JPEG_APP0 + 1, kXmpName, kXmpNameSize,
+                    reinterpret_cast<const unsigned char*>(meta.xmp.data()), meta.xmp.size());
+    }
+    if (!meta.iptc.empty()) WriteIptcMarker(cinfo, meta.iptc);
+    for (const PictureText& text : meta.texts) {
+        std::string comment = text.key == "Comment" ? text.value : text.key + ": " + text.value;
+        WriteMarker(cinfo, JPEG_COM, "", 0, reinterpret_cast<const unsigned char*>(comment.data()),
+                    comment.size());
+    }
+}
+
+namespace {
+
+// libjpeg's output straight into the file, a buffer at a time: the whole file held in memory
+// beside the picture would take a few more megabytes at the peak for nothing, as the caller's file
+// is a temporary one or a spool already. A failed write stops the encode with the cause kept, told
+// as WriteAll tells it.
+struct FileDestination {
+    jpeg_destination_mgr manager;
+    FILE* file;
+    int cause;  // errno of the failed write; 0 while every write went through
+    unsigned char buffer[1 << 16];
+};
+
+boolean EmptyBuffer(j_compress_ptr cinfo) {
+    auto* d = reinterpret_cast<FileDestination*>(cinfo->dest);
+    if (std::fwrite(d->buffer, 1, sizeof d->buffer, d->file) != sizeof d->buffer) {
+        d->cause = errno != 0 ? errno : EIO;
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+    }
+    d->manager.next_output_byte = d->buffer;
+    d->manager.free_in_buffer = sizeof d->buffer;
+    return TRUE;
+}
+
+void StartDestination(j_compress_ptr cinfo) {
+    auto* d = reinterpret_cast<FileDestination*>(cinfo->dest);
+    d->manager.next_output_byte = d->buffer;
+    d->manager.free_in_buffer = sizeof d->buffer;
+}
+
+void FinishDestination(j_compress_ptr cinfo) {
+    auto* d = reinterpret_cast<FileDestination*>(cinfo->dest);
+    std::size_t left = sizeof d->buffer - d->manager.free_in_buffer;
+    if (left > 0 && std::fwrite(d->buffer, 1, left, d->file) != left) {
+        d->cause = errno != 0 ? errno : EIO;
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+    }
+}
+
+// What an encode leaves for its caller, held outside RunEncode so that libjpeg's jump out of it
+// loses nothing that must be freed.
+struct EncodeRun {
+    std::unique_ptr<FileDestination> destination;
+    std::vector<unsigned char> row;  // a grey-and-alpha row without its alpha
+};
+
+bool RunEncode(j_compress_ptr cinfo, ErrorState* errors, const Image& image,
+               const WriteOptions& options, EncodeRun* run) {
+    if (setjmp(errors->jump)) return false;
+    cinfo->dest = &run->destination->manager;
+    cinfo->image_width = static_cast<JDIMENSION>(image.width);
+    cinfo->image_height = static_cast<JDIMENSION>(image.height);
+    bool grey = image.channels <= 2;
+    cinfo->input_components = grey ? 1 : image.channels;
+    cinfo->in_color_space = grey ? JCS_GRAYSCALE : image.channels == 4 ? JCS_EXT_RGBX : JCS_RGB;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, options.quality, TRUE);
+    cinfo->dct_method = JDCT_ISLOW;
+    SetJpegDensity(cinfo, image.metadata);
+    jpeg_start_compress(cinfo, TRUE);
+    WriteJpegMarkers(cinfo, image.metadata);
+    std::size_t rowBytes = std::size_t(image.width) * image.channels;
+    if (image.channels == 2) run->row.resize(std::size_t(image.width));
+    while (cinfo->next_scanline < cinfo->image_height) {
+        const unsigned char* in = &image.pixels[cinfo->next_scanline * rowBytes];
+        if (image.channels == 2) {
+            for (int x = 0; x < image.width; ++x)
+                run->row[x] = in[2 * x];
+            in = run->row.data();
+        }
+        JSAMPROW rows[1] = {const_cast<JSAMPROW>(in)};
+        jpeg_write_scanlines(cinfo, rows, 1);
+        if (cinfo->next_scanline % 64 == 0)
+            options.ReportProgress(double(cinfo->next_scanline) / cinfo->image_height);
+    }
+    jpeg_finish_compress(cinfo);
+    return true;
+}
+
+bool EncodeJpeg(const Image& image, const WriteOptions& options, FILE* file, std::string* error) {
+    KeptBlocks kept = WriteKeepingBlocks(image, options, file, error);
+    if (kept != KeptBlocks::kNotTried) return kept == KeptBlocks::kWritten;
+    jpeg_compress_struct cinfo;
+    ErrorState errors = {};
+    cinfo.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = Exit;
+    errors.manager.emit_message = [](j_common_ptr, int) {};
+    jpeg_create_compress(&cinfo);
+    EncodeRun run;
+    run.destination = std::make_unique<FileDestination>();
+    FileDestination& destination = *run.destination;
+    destination.manager.init_destination = StartDestination;
+    destination.manager.empty_output_buffer = EmptyBuffer;
+    destination.manager.term_destination = FinishDestination;
+    destination.file = file;
+    destination.cause = 0;
+    bool done = RunEncode(&cinfo, &errors, image, options, &run);
+    jpeg_destroy_compress(&cinfo);
+    if (destination.cause != 0)
+        *error = "cannot write: " + ErrnoText(destination.cause);
+    else if (!done)
+        *error = std::string("the JPEG encoder failed: ") + errors.message;
+    return done;
+}
+
+// A JPEG may have fill bytes before its start marker, which some writers leave.
+bool SniffJpeg(const unsigned char* data, std::size_t size) {
+    std::size_t fill = 0;
+    while (fill < size && data[fill] == 0xFF)
+        ++fill;
+    return fill >= 1 && fill + 1 < size && data[fill] == 0xD8 && data[fill + 1] == 0xFF;
+}
+
+constexpr FormatExtension kExtensions[] = {{"jpg", 0, false}, {"jpeg", 0, false}};
+
+}  // namespace
+
+const PictureFormat kJpegFormat = {
+    "JPEG",
+    "JPEG",
+    kExtensions,
+    sizeof kExtensions / sizeof kExtensions[0],
+    SniffJpeg,
+    JpegSize,
+    DecodeJpeg,
+    EncodeJpeg,
+    /* grey, alpha, wide, icc, exif, xmp, frames */ {true, false, false, true, true, true, false},
+    /* pictures a file, encoder bytes, quality, lossless at 100, keeps blocks,
+       media type */
+    {2, 1, true, false, true, "image/jpeg"},
+};

@@ -1,0 +1,60 @@
+// jpeg_transcode.h: a JPEG written from a JPEG, keeping the input's coded blocks wherever the
+// filter left their pixels as they were.
+//
+// The input's coefficients are read as they are coded (as a lossless transform reads them); the
+// blocks in which the filter changed a pixel are coded again from the filtered pixels, with the
+// input's quantisation tables and sampling, and put in their place; the whole is written from the
+// coefficients. The kept blocks decode exactly as they did in the input, so the picture's inside
+// takes no second generation of loss. Only the new blocks' neighbours in the decoder's chroma
+// upsampling can differ beside them.
+#pragma once
+
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
+
+#include <string>
+
+#include "pictures/image.h"
+#include "pictures/picture_format.h"
+
+// A decoder that has decoded a file's entropy-coded data once, for the pixels, and is held open
+// with the coefficients it read (in buffered-image mode, where libjpeg keeps them whole), so
+// that the writer takes them from it rather than decoding the file again. The writer puts the
+// new blocks of the changed units into these arrays.
+struct JpegCoefficients {
+    jpeg_decompress_struct decoder;
+    jpeg_error_mgr quiet;  // the decoder's errors while nobody is using it
+    jvirt_barray_ptr* arrays = nullptr;
+    bool made = false;
+    JpegCoefficients() = default;
+    JpegCoefficients(const JpegCoefficients&) = delete;
+    JpegCoefficients& operator=(const JpegCoefficients&) = delete;
+    ~JpegCoefficients() {
+        if (!made) return;
+        decoder.err = jpeg_std_error(&quiet);
+        jpeg_destroy_decompress(&decoder);
+    }
+};
+
+enum class KeptBlocks {
+    kNotTried,  // the picture does not allow it: it is to be coded from its pixels
+    kWritten,
+    kFailed,  // with the reason in *error
+};
+
+// Writes the image that way when it allows it: read from a JPEG of the same size and kind (grey
+// or colour, 8 bits), not turned, filtered with its changes marked, and no quality asked for.
+KeptBlocks WriteKeepingBlocks(const Image& image, const WriteOptions& options, FILE* file,
+                              std::string* error);
+
+// Makes the pixels of a decoder in buffered-image mode that has read its whole file, as its
+// output pass would, in bands of MCU rows on up to threads threads, into pixels (its output rows,
+// packed). false when a band failed: the caller then makes them with the output pass.
+bool DecodePixelsInBands(j_decompress_ptr source, unsigned char* pixels, int threads);
+
+// jpeg_codec.cpp: what the writer puts in a file besides the coded picture, shared by both ways
+// of writing one. The resolution is set before jpeg_start_compress (or jpeg_write_coefficients),
+// the markers written after it.
+void SetJpegDensity(j_compress_ptr cinfo, const Metadata& meta);
+void WriteJpegMarkers(j_compress_ptr cinfo, const Metadata& meta);

@@ -1,8 +1,9 @@
 // picture_codec.h: what the codec files share (see picture_format.h for what each exports).
 //
-// PNG, JPEG, GIF, TIFF and WebP go through their libraries (libpng with zlib, libjpeg-turbo,
-// giflib, libtiff, libwebp); BMP, TGA and PNM, which no maintained library reads on its own, are
-// read and written by the code in bmp_codec.cpp, tga_codec.cpp and pnm_codec.cpp.
+// PNG, JPEG, GIF, TIFF, WebP, HEIF and AVIF, and JPEG XL go through their libraries (libpng with
+// zlib or libdeflate, libjpeg-turbo, giflib, libtiff, libwebp, libheif, libjxl), where the build
+// has them; BMP, TGA and PNM, which no maintained library reads on its own, are read and written by
+// the code in bmp_codec.cpp, tga_codec.cpp and pnm_codec.cpp.
 #pragma once
 
 #include <cstddef>

@@ -74,6 +74,3 @@ void ClearShownProgress();
 // Clears the line and, when drawn at all, says what was written: "bevelled 3 pictures into
 // framed/ in 1.4 s".
 void FinishProgress(Progress* progress, const std::string& into);
-
-// The terminal's width in columns, or 80 when it cannot be told.
-int TerminalColumns();

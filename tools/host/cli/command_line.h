@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pictures/picture_format.h"
 #include "pictures/picture_limits.h"
 
 constexpr int kMostJobs = 256;
@@ -24,7 +25,7 @@ struct CommandLine {
     std::string modulePath;        // --module
     bool quiet = false;            // -q
     bool force = false;            // --force
-    int quality = 90;              // --quality, JPEG and WebP
+    int quality = kDefaultQuality;  // --quality, for the formats that take one
     bool qualityGiven = false;     // whether --quality was given
     bool keepOrientation = false;  // --keep-orientation
     bool strictSettings = false;   // --strict-settings

@@ -60,7 +60,7 @@ bool OpenPagePicture(const std::string& name, PagePicture* page) {
     page->message.clear();
     page->picture = Image();
     ApplyRequest request;
-    request.format = FormatOfPath(".png");
+    request.format = FallbackOutput();
     request.watch = {&page->message, Say, nullptr, nullptr};
     bool done = false;
     if (OpenInput(name, &request, &page->message)) {

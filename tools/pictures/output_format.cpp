@@ -32,6 +32,14 @@ OutputFormat FormatOfPath(const std::string& path) {
     return OutputFormat();
 }
 
+OutputFormat FallbackOutput() {
+    for (const PictureFormat* format : kPictureFormats) {
+        if (Writes(*format) && format->extensionCount > 0)
+            return OutputFormat{format, &format->extensions[0]};
+    }
+    return OutputFormat();
+}
+
 const char* OutputExtensionList() {
     static const std::string list = [] {
         std::string text;

@@ -15,6 +15,11 @@ struct OutputFormat {
 // The format named by the path's extension, in any case; unknown for any other.
 OutputFormat FormatOfPath(const std::string& path);
 
+// The format an output takes when nothing names one (the list's first writer, PNG, with its
+// first extension): a batch's output whose input has no extension written, standard input's
+// name in a folder, the views of a front door that encode nothing.
+OutputFormat FallbackOutput();
+
 // The extensions accepted, for messages: ".png, .jpg, ...".
 const char* OutputExtensionList();
 

@@ -37,19 +37,20 @@ int EncoderThreads(const CommandLine& line) {
 }
 
 // A batch's output for an input: its name, with --format's extension in place of its own when
-// given, else its own when this program writes it, else PNG's with a note for after the write
-// ("x.heic: written as PNG, as .heic is no format written").
+// given, else its own when this program writes it, else the fallback format's (PNG's) with a note
+// for after the write ("x.heic: written as PNG, as .heic is no format written").
 std::string BatchOutputName(const std::string& name, const std::string& format, std::string* note) {
     std::size_t dot = name.rfind('.');
     std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
     if (!format.empty()) return stem + "." + format;
     if (FormatOfPath(name).Known()) return name;
     std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot + 1);
-    *note = "written as PNG, " +
+    OutputFormat fallback = FallbackOutput();
+    *note = std::string("written as ") + fallback.format->name + ", " +
             (extension.empty() ? std::string("as its name has no extension of a format written")
                                : "as ." + extension + " is no format written") +
             " (--format EXT names another)";
-    return stem + ".png";
+    return stem + "." + fallback.extension->text;
 }
 
 bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* error) {
@@ -95,10 +96,11 @@ bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* erro
         job.input = input;
         if (line.output.empty()) {
             // A picture from standard input has no name of its own to keep in the output folder.
-            std::string name =
-                IsStandardStream(input)
-                    ? "stdin." + (line.format.empty() ? std::string("png") : line.format)
-                    : BatchOutputName(FileNameOf(input), line.format, &job.note);
+            std::string name = IsStandardStream(input)
+                                   ? "stdin." + (line.format.empty()
+                                                     ? std::string(FallbackOutput().extension->text)
+                                                     : line.format)
+                                   : BatchOutputName(FileNameOf(input), line.format, &job.note);
             job.output = WithTrailingSeparator(line.outDir) + name;
         } else {
             job.output = line.output;

@@ -78,6 +78,13 @@ suite() {  # suite NAME DIR CMAKE_ARGS... ; the suites of one build
         result[$name]="did not build (see $dir.configure.log and the output above)"
         return
     fi
+    # Wine's 32-bit loader is a 32-bit Linux program: a kernel built without 32-bit support (as
+    # some virtual machines' are) refuses it ("Exec format error"), and nothing 32-bit can run.
+    if [ "$name" = windows-x86 ] && ! "$dir/wine-run.sh" --version >/dev/null 2>&1; then
+        echo "== $name: built; this kernel runs no 32-bit programs, so its suites cannot run here"
+        result[$name]="skipped (built; this kernel runs no 32-bit programs)"
+        return
+    fi
     echo "== $name: running the suites"
     local status
     if [[ $name == windows* ]]; then
@@ -198,11 +205,15 @@ done
 
 echo
 echo "== summary"
-passed=0 failed=0
+passed=0 failed=0 skipped=0
 for name in "${targets[@]}"; do
     [[ " ${chosen[*]} " == *" $name "* ]] || continue
     echo "$name: ${result[$name]:-not run}"
-    if [ "${result[$name]:-}" = passed ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+    case ${result[$name]:-} in
+        passed) passed=$((passed + 1)) ;;
+        skipped*) skipped=$((skipped + 1)) ;;
+        *) failed=$((failed + 1)) ;;
+    esac
 done
-echo "targets: $passed passed, $failed failed"
+echo "targets: $passed passed, $failed failed, $skipped skipped"
 [ $failed -eq 0 ]

@@ -147,12 +147,14 @@ leftover=$(find . -name '*.tmp')
 [ -z "$leftover" ] || fail "a failed write left $leftover"
 
 # DLLs that are not the filter: a system DLL (its exports 1 to 3 are other functions) and one of
-# the other width, each with a plain message.
+# the other width, each with a plain message. The other width's DLL is the cross compiler's own
+# runtime DLL: a prefix holds 32-bit system DLLs only where Wine's 32-bit loader can run, which a
+# kernel without 32-bit support cannot.
 case $(file -b "$host") in
-    PE32+*) other=syswow64 ;;
-    *) other=system32 ;;
+    PE32+*) other=i686-w64-mingw32-gcc ;;
+    *) other=x86_64-w64-mingw32-gcc ;;
 esac
-cp "$WINEPREFIX/drive_c/windows/$other/version.dll" other-width.dll
+cp "$("$other" -print-file-name=libwinpthread-1.dll)" other-width.dll
 run title --module 'C:\windows\system32\kernel32.dll' 2>kernel32.err
 code=$?
 [ $code = 1 ] && grep -q 'not a filter module' kernel32.err ||

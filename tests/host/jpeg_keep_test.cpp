@@ -15,6 +15,7 @@
 
 #include "host_process.h"
 #include "picture_files.h"
+#include "support/libjpeg_encode.h"
 #include "support/test_files.h"
 
 namespace {
@@ -58,50 +59,12 @@ bool DecodeFile(const std::string& path, Decoded* decoded) {
     return true;
 }
 
-// Writes the picture as a JPEG of the quality with each component sampled h x v (the first
-// component's factors; the others take 1 x 1), with libjpeg's standard Huffman tables or ones
-// made for the picture, sequential or progressive.
-void EncodeFile(const std::string& path, const Picture& picture, int quality, int h, int v,
-                bool optimised, bool progressive) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(picture.width);
-    cinfo.image_height = static_cast<JDIMENSION>(picture.height);
-    cinfo.input_components = picture.channels;
-    cinfo.in_color_space = picture.channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    cinfo.comp_info[0].h_samp_factor = h;
-    cinfo.comp_info[0].v_samp_factor = v;
-    cinfo.optimize_coding = optimised ? TRUE : FALSE;
-    if (progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(
-            &picture.pixels[std::size_t(cinfo.next_scanline) * picture.width * picture.channels]);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    WriteFileBytes(path, std::vector<unsigned char>(out, out + size));
-    std::free(out);
-}
-
 // Detail the encoder must spend bits on, so that a block coded twice shows.
 Picture Textured(int width, int height, int channels) {
-    Picture picture = MakeSmoothPicture(width, height, channels);
-    unsigned seed = 12345;
-    for (unsigned char& sample : picture.pixels) {
-        seed = seed * 1103515245u + 12345u;
-        int grain = static_cast<int>((seed >> 16) % 41) - 20;
-        sample = static_cast<unsigned char>(std::clamp(sample + grain, 0, 255));
-    }
-    return picture;
+    return MakeByRule({width, height, channels, false, 12345}, [](const SamplePlace& p) {
+        int grain = static_cast<int>(p.noise % 41) - 20;
+        return unsigned(std::clamp(int(SmoothSample(p)) + grain, 0, 255));
+    });
 }
 
 // The samples that differ between a and b at least margin pixels inside every edge.
@@ -165,7 +128,8 @@ TEST_P(JpegKeepTest, TheInsideDecodesAsTheInputAndTheFrameAsTheBevel) {
     const KeepCase& c = GetParam();
     TempFolder temp;
     Picture picture = Textured(203, 157, c.channels);
-    EncodeFile(temp.path() + "in.jpg", picture, 88, c.h, c.v, c.optimised, c.progressive);
+    WriteFileBytes(temp.path() + "in.jpg",
+                   LibjpegEncode(picture, {88, c.h, c.v, c.optimised, c.progressive}));
     HostResult kept = Apply(temp.path() + "in.jpg", temp.path() + "kept.jpg", temp.path());
     ASSERT_EQ(kept.exitCode, 0) << kept.err;
     HostResult coded =
@@ -207,7 +171,8 @@ TEST_P(JpegKeepTest, TheBlocksCodedAgainHoldTheBevelledPixels) {
     const KeepCase& c = GetParam();
     TempFolder temp;
     Picture picture = MakeSmoothPicture(203, 157, c.channels);
-    EncodeFile(temp.path() + "in.jpg", picture, 95, c.h, c.v, c.optimised, c.progressive);
+    WriteFileBytes(temp.path() + "in.jpg",
+                   LibjpegEncode(picture, {95, c.h, c.v, c.optimised, c.progressive}));
     for (const char* out : {"kept.pam", "kept.jpg"}) {
         HostResult kept = Apply(temp.path() + "in.jpg", temp.path() + out, temp.path());
         ASSERT_EQ(kept.exitCode, 0) << kept.err;

@@ -476,23 +476,28 @@ INSTANTIATE_TEST_SUITE_P(Host, PictureDefectTest, testing::ValuesIn(kDefects),
 // Part of the PNG conformance suite, as the Go sources ship it: every picture the host reads
 // must equal libpng's own decode of it (inverted by the fake module), in its own channels and
 // depth where they are 8 or 16 bits. gAMA-only files count too: the host does not apply gamma.
+// Every one of them is expected: one missing fails the case by name, since a suite found in part
+// would pass without checking what it leaves out.
 TEST(PngSuiteTest, EveryPictureEqualsLibpngsDecode) {
     ASSERT_FALSE(kGoImageDir.empty()) << kGoMissing;
     const std::string suite = kGoImageDir + "png/testdata/pngsuite/";
-    int checked = 0;
+    std::string missing;
     for (const char* name :
          {"basn0g01",      "basn0g02",  "basn0g04",  "basn0g08", "basn0g16",     "basn2c08",
           "basn2c16",      "basn3p01",  "basn3p02",  "basn3p04", "basn3p04-31i", "basn3p08",
           "basn3p08-trns", "ftbbn3p08", "ftp1n3p08", "basn4a08", "basn4a16",     "basn6a08",
           "basn6a16",      "ftbbn0g04", "ftbwn0g16", "ftp0n3p08"}) {
         std::string input = suite + name + ".png";
-        if (!FileExists(input)) continue;
+        if (!FileExists(input)) {
+            missing += std::string(missing.empty() ? "" : ", ") + name + ".png";
+            continue;
+        }
         TempFolder temp;
         SCOPED_TRACE(name);
         ExpectSamePicture(temp.path(), input, false, "png");
-        ++checked;
     }
-    EXPECT_GT(checked, 0) << "no picture of the suite found in " << suite;
+    EXPECT_EQ(missing, "") << "pictures of the PNG suite missing from " << suite
+                           << " (Debian package golang-src)";
 }
 
 }  // namespace

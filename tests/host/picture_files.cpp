@@ -15,47 +15,6 @@
 
 #include "support/test_files.h"
 
-Picture MakePicture(int width, int height, int channels) {
-    Picture picture{width, height, channels, {}, {}};
-    picture.pixels.resize(static_cast<size_t>(width) * height * channels);
-    size_t i = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < channels; ++c) {
-                picture.pixels[i++] = static_cast<unsigned char>(x * 37 + y * 59 + c * 101 + 7);
-            }
-        }
-    }
-    return picture;
-}
-
-Picture MakeSmoothPicture(int width, int height, int channels) {
-    Picture picture{width, height, channels, {}, {}};
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < channels; ++c) {
-                picture.pixels.push_back(static_cast<unsigned char>(20 + 3 * x + 2 * y + 30 * c));
-            }
-        }
-    }
-    return picture;
-}
-
-Picture MakeWidePicture(int width, int height, int channels) {
-    Picture picture{width, height, channels, {}, {}};
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < channels; ++c) {
-                auto v = static_cast<std::uint16_t>(x * 2039 + y * 4093 + c * 12289 + 101);
-                picture.wide.push_back(v);
-                // netpbm's and libpng's own rounding to 8 bits
-                picture.pixels.push_back(static_cast<unsigned char>((v * 255u + 32767u) / 65535u));
-            }
-        }
-    }
-    return picture;
-}
-
 const char* KindExtension(FileKind kind) {
     static const char* kExtensions[] = {"png", "jpg", "tif", "webp", "bmp",
                                         "tga", "gif", "ppm", "pgm",  "pam"};
@@ -242,7 +201,7 @@ bool ParseNetpbm(const std::vector<unsigned char>& bytes, Picture* picture) {
         if (sampleBytes == 2) {
             auto v = static_cast<std::uint16_t>(bytes[at + 2 * i] << 8 | bytes[at + 2 * i + 1]);
             picture->wide.push_back(v);
-            picture->pixels[i] = static_cast<unsigned char>((v * 255u + 32767u) / 65535u);
+            picture->pixels[i] = NarrowSample(v);
         } else {
             picture->pixels[i] = bytes[at + i];
         }
@@ -282,7 +241,7 @@ bool ReadPng(const std::string& path, Picture* picture) {
             if (wide) {
                 auto v = static_cast<std::uint16_t>(rows[y][2 * i] << 8 | rows[y][2 * i + 1]);
                 picture->wide.push_back(v);
-                picture->pixels.push_back(static_cast<unsigned char>((v * 255u + 32767u) / 65535u));
+                picture->pixels.push_back(NarrowSample(v));
             } else {
                 picture->pixels.push_back(rows[y][i]);
             }
@@ -317,7 +276,7 @@ bool ReadTiff(const std::string& path, Picture* picture) {
                 std::uint16_t v;
                 std::memcpy(&v, &line[2 * i], 2);
                 picture->wide.push_back(v);
-                picture->pixels.push_back(static_cast<unsigned char>((v * 255u + 32767u) / 65535u));
+                picture->pixels.push_back(NarrowSample(v));
             } else {
                 picture->pixels.push_back(line[i]);
             }

@@ -4,30 +4,15 @@
 // libwebp) or netpbm's decoders (JPEG, GIF, BMP, TGA, PNM).
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    int channels = 0;  // 1 grey, 2 grey + alpha, 3 colour, 4 colour + alpha
-    std::vector<unsigned char> pixels;
-    std::vector<std::uint16_t> wide;  // the samples at 16 bits, when the file had 16
-};
+// The Picture record and the pictures the cases make.
+#include "support/made_pictures.h"
 
 enum class FileKind { kPng, kJpeg, kTiff, kWebp, kBmp, kTga, kGif, kPpm, kPgm, kPam };
 
 // "png", "jpg", "tif", ...: the extension ReadPicture knows the kind by.
 const char* KindExtension(FileKind kind);
-
-// A picture whose every byte differs from its neighbours, so a misplaced row or pixel shows.
-Picture MakePicture(int width, int height, int channels);
-// A gentle gradient, for lossy formats.
-Picture MakeSmoothPicture(int width, int height, int channels);
-// A picture of 16 bits a channel whose samples are not multiples of 257, so dropping to 8 bits
-// shows.
-Picture MakeWidePicture(int width, int height, int channels);
 
 // Writes the picture in the kind, through netpbm's converters (PNG, JPEG at quality 95, BMP,
 // TGA, GIF) or ImageMagick (TIFF with LZW, WebP lossless); PNM and PAM as the header and the

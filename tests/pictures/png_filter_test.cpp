@@ -11,6 +11,7 @@
 
 #include "pictures/image.h"
 #include "pictures/png_deflate.h"
+#include "support/picture_image.h"
 
 namespace {
 
@@ -76,32 +77,15 @@ void PrintTo(const FilterCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// A picture of the case's pattern; wide ones at 16 bits with noise in the low bits.
 Image Make(const FilterCase& c) {
-    Image image;
-    image.width = c.width;
-    image.height = c.height;
-    image.channels = c.channels;
-    std::size_t count = std::size_t(c.width) * c.height * c.channels;
-    image.pixels.resize(count);
-    if (c.wide) image.wide.resize(count);
-    unsigned seed = 7;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::size_t pixel = i / c.channels;
-        int x = int(pixel % c.width), y = int(pixel / c.width);
-        seed = seed * 1103515245u + 12345u;
-        unsigned v = c.pattern == 0   ? seed >> 16
-                     : c.pattern == 1 ? unsigned(x * 3 + y * 5 + int(i % c.channels) * 40)
-                                      : ((x / 7 + y / 5) % 3) * 100u + (x == y ? 1 : 0);
-        image.pixels[i] = static_cast<unsigned char>(v);
-        if (c.wide) image.wide[i] = static_cast<std::uint16_t>(v * 257u + (seed >> 28));
-    }
-    // Wide16 gives the file's own samples only where they round to the 8-bit ones.
-    if (c.wide) {
-        for (std::size_t i = 0; i < count; ++i)
-            image.pixels[i] =
-                static_cast<unsigned char>((unsigned(image.wide[i]) * 255u + 32767u) / 65535u);
-    }
-    return image;
+    return ImageOf(
+        MakeByRule({c.width, c.height, c.channels, c.wide, 7}, [&c](const SamplePlace& p) {
+            unsigned v = c.pattern == 0   ? p.noise
+                         : c.pattern == 1 ? unsigned(p.x * 3 + p.y * 5 + p.channel * 40)
+                                          : ((p.x / 7 + p.y / 5) % 3) * 100u + (p.x == p.y ? 1 : 0);
+            return c.wide ? v * 257u + (p.noise >> 12) : v;
+        }));
 }
 
 class PngFilterTest : public testing::TestWithParam<FilterCase> {};

@@ -21,6 +21,8 @@
 #include "pictures/image_write.h"
 #include "pictures/output_format.h"
 #include "pictures/picture_read.h"
+#include "support/libjpeg_encode.h"
+#include "support/made_pictures.h"
 #include "support/test_files.h"
 
 namespace {
@@ -77,52 +79,17 @@ struct Input {
 };
 
 // A picture with detail the encoder must spend bits on, or flat.
-std::vector<unsigned char> Pixels(const Input& in) {
-    std::vector<unsigned char> pixels(std::size_t(in.width) * in.height * in.channels);
-    unsigned seed = 777;
-    for (int y = 0; y < in.height; ++y)
-        for (int x = 0; x < in.width; ++x)
-            for (int c = 0; c < in.channels; ++c) {
-                seed = seed * 1103515245u + 12345u;
-                int grain = static_cast<int>((seed >> 16) % 31) - 15;
-                int value = in.flat ? 120 : (x * 3 + y * 2 + c * 60) % 256 + grain;
-                pixels[(std::size_t(y) * in.width + x) * in.channels + c] =
-                    static_cast<unsigned char>(std::clamp(value, 0, 255));
-            }
-    return pixels;
+Picture Pixels(const Input& in) {
+    return MakeByRule({in.width, in.height, in.channels, false, 777}, [&in](const SamplePlace& p) {
+        int grain = static_cast<int>(p.noise % 31) - 15;
+        int value = in.flat ? 120 : (p.x * 3 + p.y * 2 + p.channel * 60) % 256 + grain;
+        return unsigned(std::clamp(value, 0, 255));
+    });
 }
 
 // The input file: quality 88, Huffman tables made for the picture.
 std::vector<unsigned char> Encode(const Input& in) {
-    std::vector<unsigned char> pixels = Pixels(in);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(in.width);
-    cinfo.image_height = static_cast<JDIMENSION>(in.height);
-    cinfo.input_components = in.channels;
-    cinfo.in_color_space = in.channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 88, TRUE);
-    cinfo.comp_info[0].h_samp_factor = in.h;
-    cinfo.comp_info[0].v_samp_factor = in.v;
-    cinfo.optimize_coding = TRUE;
-    cinfo.restart_in_rows = in.restartRows;
-    if (in.progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = &pixels[std::size_t(cinfo.next_scanline) * in.width * in.channels];
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<unsigned char> bytes(out, out + size);
-    std::free(out);
-    return bytes;
+    return LibjpegEncode(Pixels(in), {88, in.h, in.v, true, in.progressive, in.restartRows});
 }
 
 constexpr int kFrame = 12;   // the filter's frame, as the bevel's default

@@ -18,6 +18,7 @@
 
 #include "pictures/picture_format.h"
 #include "pictures/png_deflate.h"
+#include "support/picture_image.h"
 #include "support/test_files.h"
 
 extern const PictureFormat kPngFormat;
@@ -170,33 +171,17 @@ void PrintTo(const PictureCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// A picture of the case's pattern; wide ones at 16 bits, which the module is served rounded to
+// 8, so that the writer gives back the file's 16.
 Image MakePicture(const PictureCase& c) {
-    Image image;
-    image.width = c.width;
-    image.height = c.height;
-    image.channels = c.channels;
-    std::size_t count = std::size_t(c.width) * c.height * c.channels;
-    image.pixels.resize(count);
-    if (c.wide) image.wide.resize(count);
-    unsigned seed = 11;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::size_t pixel = i / c.channels;
-        unsigned x = unsigned(pixel % c.width), y = unsigned(pixel / c.width);
-        seed = seed * 1103515245u + 12345u;
-        unsigned noise = seed >> 16;
-        unsigned v = c.pattern == 0   ? noise
-                     : c.pattern == 1 ? x / 3 + y / 2 + (noise & 3)
-                                      : (x / 50 + y / 40) % 2 * 90;
-        if (c.wide) {
-            image.wide[i] = static_cast<std::uint16_t>(c.pattern == 0 ? noise : v * 251u);
-            // The module's 8 bits as served, so that the writer gives back the file's 16.
-            image.pixels[i] =
-                static_cast<unsigned char>((unsigned(image.wide[i]) * 255u + 32767u) / 65535u);
-        } else {
-            image.pixels[i] = static_cast<unsigned char>(v);
-        }
-    }
-    return image;
+    return ImageOf(
+        MakeByRule({c.width, c.height, c.channels, c.wide, 11}, [&c](const SamplePlace& p) {
+            unsigned x = unsigned(p.x), y = unsigned(p.y);
+            unsigned v = c.pattern == 0   ? p.noise
+                         : c.pattern == 1 ? x / 3 + y / 2 + (p.noise & 3)
+                                          : (x / 50 + y / 40) % 2 * 90;
+            return c.wide ? (c.pattern == 0 ? p.noise : v * 251u) : v;
+        }));
 }
 
 Bytes Encode(const Image& image, int threads, std::vector<double>* progress = nullptr) {

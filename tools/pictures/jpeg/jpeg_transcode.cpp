@@ -7,7 +7,7 @@
 // coefficients depend on its own pixels alone (colour conversion is by pixel, downsampling
 // within the unit, the transform within the block), so a tile that starts on a unit boundary
 // gives the blocks the whole picture would. Only tiles with a change in them are coded.
-#include "pictures/jpeg_transcode.h"
+#include "pictures/jpeg/jpeg_transcode.h"
 
 #include <jerror.h>
 

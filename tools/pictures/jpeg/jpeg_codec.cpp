@@ -26,7 +26,7 @@
 
 #include "pictures/colour_transform.h"
 #include "pictures/exif_orientation.h"
-#include "pictures/jpeg_transcode.h"
+#include "pictures/jpeg/jpeg_transcode.h"
 #include "pictures/picture_codec.h"
 #include "pictures/picture_read.h"
 

@@ -27,6 +27,7 @@
 #include "pictures/colour_transform.h"
 #include "pictures/exif_orientation.h"
 #include "pictures/jpeg/jpeg_transcode.h"
+#include "pictures/jpeg/libjpeg_glue.h"
 #include "pictures/picture_codec.h"
 #include "pictures/picture_read.h"
 
@@ -75,25 +76,6 @@ std::vector<unsigned char> IptcFromPhotoshop(const std::vector<unsigned char>& b
 // with more than this many are refused, as libjpeg-turbo's TurboJPEG interface does when asked
 // to limit scans, and djpeg with -maxscans.
 constexpr int kMostScans = 500;
-
-struct ErrorState {
-    jpeg_error_mgr manager;
-    jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-    int code;
-};
-
-void Exit(j_common_ptr cinfo) {
-    auto* state = reinterpret_cast<ErrorState*>(cinfo->err);
-    state->code = cinfo->err->msg_code;
-    cinfo->err->format_message(cinfo, state->message);
-    std::longjmp(state->jump, 1);
-}
-
-// Level -1 is a warning: a fault here. Other levels are trace messages, left out.
-void Message(j_common_ptr cinfo, int level) {
-    if (level < 0) Exit(cinfo);
-}
 
 // Called by libjpeg as it reads: leaves through the error manager once the scans pass the cap.
 void WatchScans(j_common_ptr cinfo) {
@@ -275,34 +257,19 @@ bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeR
     return true;
 }
 
-// Where the start marker is, after any fill bytes before it.
-std::size_t StartOf(const unsigned char* data, std::size_t size) {
-    std::size_t at = 0;
-    while (at + 1 < size && data[at + 1] == 0xFF)
-        ++at;
-    return at;
-}
-
 bool JpegSize(const unsigned char* data, std::size_t size, int* width, int* height) {
     std::size_t at = StartOf(data, size) + 2;
-    while (at + 4 <= size) {
-        if (data[at] != 0xFF) return false;
-        int marker = data[at + 1];
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        std::size_t length = std::size_t(data[at + 2]) << 8 | data[at + 3];
-        bool frame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (at + 9 > size || length < 7) return false;
+    MarkerSegment segment;
+    while (SegmentAt(data, size, &at, &segment)) {
+        if (IsFrameMarker(segment.marker)) {
+            if (at + 9 > size || segment.length < 7) return false;
             *height = data[at + 5] << 8 | data[at + 6];
             *width = data[at + 7] << 8 | data[at + 8];
             return true;
         }
-        if (marker == 0xD9 || marker == 0xDA || length < 2) return false;
-        at += 2 + length;
+        if (segment.marker == JPEG_EOI || segment.marker == kStartOfScan || segment.length < 2)
+            return false;
+        at += 2 + segment.length;
     }
     return false;
 }
@@ -314,11 +281,9 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, const ReadRequest& 
     // destroyed here.
     auto held = std::make_shared<JpegCoefficients>();
     j_decompress_ptr cinfo = &held->decoder;
-    ErrorState errors = {};
-    cinfo->err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = Exit;
-    errors.manager.emit_message = Message;
-    jpeg_create_decompress(cinfo);
+    ErrorState errors;
+    MakeErrorState(&errors, Warnings::kFault);
+    CreateDecompressor(cinfo, &errors);
     held->made = true;
     jpeg_progress_mgr progress = {};
     progress.progress_monitor = WatchScans;
@@ -498,11 +463,9 @@ bool EncodeJpeg(const Image& image, const WriteOptions& options, FILE* file, std
     KeptBlocks kept = WriteKeepingBlocks(image, options, file, error);
     if (kept != KeptBlocks::kNotTried) return kept == KeptBlocks::kWritten;
     jpeg_compress_struct cinfo;
-    ErrorState errors = {};
-    cinfo.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = Exit;
-    errors.manager.emit_message = [](j_common_ptr, int) {};
-    jpeg_create_compress(&cinfo);
+    ErrorState errors;
+    MakeErrorState(&errors, Warnings::kIgnored);
+    CreateCompressor(&cinfo, &errors);
     EncodeRun run;
     run.destination = std::make_unique<FileDestination>();
     FileDestination& destination = *run.destination;

@@ -19,38 +19,14 @@
 #include <mutex>
 #include <vector>
 
+#include "pictures/jpeg/libjpeg_glue.h"
 #include "pictures/parallel_parts.h"
 #include "pictures/picture_codec.h"
 
 namespace {
 
-// Markers the splice looks for or writes (jpeglib.h names only some).
-constexpr int kStartOfFrame = 0xC0;  // baseline; 0xC1 to 0xC3 follow it
-constexpr int kStartOfScan = 0xDA;
-
 constexpr int kCell = ChangedCells::kCell;
 constexpr int kTilePixels = 128;  // about the side of a tile coded again at once
-
-struct ErrorState {
-    jpeg_error_mgr manager;
-    jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void Exit(j_common_ptr cinfo) {
-    auto* state = reinterpret_cast<ErrorState*>(cinfo->err);
-    cinfo->err->format_message(cinfo, state->message);
-    std::longjmp(state->jump, 1);
-}
-
-// An error state that leaves through Exit and says nothing of warnings: the input was read whole
-// once already, and anything libjpeg would warn of was refused then.
-void MakeQuiet(ErrorState* errors) {
-    std::memset(errors, 0, sizeof *errors);
-    jpeg_std_error(&errors->manager);
-    errors->manager.error_exit = Exit;
-    errors->manager.emit_message = [](j_common_ptr, int) {};
-}
 
 // libjpeg's progress through one stage of the transcode, told on as a share of the whole.
 struct StageProgress {
@@ -291,14 +267,6 @@ struct Transcode {
     char failure[JMSG_LENGTH_MAX] = {};
 };
 
-// Where the start marker is, after any fill bytes before it.
-std::size_t StartOf(const unsigned char* data, std::size_t size) {
-    std::size_t at = 0;
-    while (at + 1 < size && data[at + 1] == 0xFF)
-        ++at;
-    return at;
-}
-
 void Watch(Transcode* t, j_common_ptr cinfo, double start, double span) {
     StageProgress& p = t->progress;
     p.manager.progress_monitor = Monitor;
@@ -401,11 +369,9 @@ bool RunTile(Transcode* t, const Tile& area, TileRun* run) {
 
 bool CodeTile(Transcode* t, const Tile& area) {
     TileRun run;
-    MakeQuiet(&run.errors);
-    run.tile.err = &run.errors.manager;
-    jpeg_create_compress(&run.tile);
-    run.back.err = &run.errors.manager;
-    jpeg_create_decompress(&run.back);
+    MakeErrorState(&run.errors, Warnings::kIgnored);
+    CreateCompressor(&run.tile, &run.errors);
+    CreateDecompressor(&run.back, &run.errors);
     bool done = RunTile(t, area, &run);
     jpeg_destroy_decompress(&run.back);
     jpeg_destroy_compress(&run.tile);
@@ -418,28 +384,16 @@ bool CodeTile(Transcode* t, const Tile& area) {
     return done;
 }
 
-// A band's blocks as the band's compressor reads them: its access to its coefficient arrays is
-// turned to these rows, which lie in the whole picture's arrays.
-struct BandArray {
-    JBLOCKROW* rows;
-};
-
-JBLOCKARRAY AccessBand(j_common_ptr, jvirt_barray_ptr array, JDIMENSION start, JDIMENSION,
-                       boolean) {
-    return reinterpret_cast<BandArray*>(array)->rows + start;
-}
-
 // Finds the frame header and the start of the entropy-coded data in a band's file, which ends in
 // the end marker.
 bool FindData(BandOutput* band) {
     const unsigned char* data = band->bytes;
     std::size_t size = band->size, at = 2;
-    while (at + 4 <= size && data[at] == 0xFF) {
-        int marker = data[at + 1];
-        std::size_t length = std::size_t(data[at + 2]) << 8 | data[at + 3];
-        if (marker >= kStartOfFrame && marker <= kStartOfFrame + 3) band->frameAt = at;
-        at += 2 + length;
-        if (marker == kStartOfScan) {
+    MarkerSegment segment;
+    while (SegmentAt(data, size, &at, &segment)) {
+        if (IsFrameMarker(segment.marker)) band->frameAt = at;
+        at += 2 + segment.length;
+        if (segment.marker == kStartOfScan) {
             bool ends = size >= at + 2 && data[size - 2] == 0xFF && data[size - 1] == JPEG_EOI;
             band->dataStart = at;
             band->dataEnd = size - 2;
@@ -479,13 +433,13 @@ bool RunBand(Transcode* t, int band, j_compress_ptr cinfo, ErrorState* errors) {
     cinfo->restart_interval =
         layout.bands > 1 ? static_cast<unsigned int>(layout.bandRows * layout.mcusPerRow) : 0;
     if (band == 0) SetJpegDensity(cinfo, t->image->metadata);
-    BandArray arrays[MAX_COMPONENTS];
+    HeldRows arrays[MAX_COMPONENTS];
     jvirt_barray_ptr pointers[MAX_COMPONENTS];
     for (int c = 0; c < layout.components; ++c) {
         arrays[c].rows = const_cast<JBLOCKROW*>(layout.rows[c].data()) + first * layout.v[c];
         pointers[c] = reinterpret_cast<jvirt_barray_ptr>(&arrays[c]);
     }
-    cinfo->mem->access_virt_barray = AccessBand;
+    cinfo->mem->access_virt_barray = AccessHeldRows;
     jpeg_mem_dest(cinfo, &out.bytes, &out.size);
     jpeg_write_coefficients(cinfo, pointers);
     if (band == 0) WriteJpegMarkers(cinfo, t->image->metadata);
@@ -500,10 +454,9 @@ bool RunBand(Transcode* t, int band, j_compress_ptr cinfo, ErrorState* errors) {
 // Codes one band, with an error state of its own: the bands run on several threads.
 bool CodeBand(Transcode* t, int band) {
     ErrorState errors;
-    MakeQuiet(&errors);
+    MakeErrorState(&errors, Warnings::kIgnored);
     jpeg_compress_struct cinfo;
-    cinfo.err = &errors.manager;
-    jpeg_create_compress(&cinfo);
+    CreateCompressor(&cinfo, &errors);
     bool done = RunBand(t, band, &cinfo, &errors);
     jpeg_destroy_compress(&cinfo);
     BandOutput& out = t->outputs[std::size_t(band)];
@@ -656,12 +609,6 @@ bool WriteBands(Transcode* t, FILE* file, std::string* error) {
     return true;
 }
 
-template <typename Info>
-void Make(Info* info, ErrorState* errors, void (*create)(Info*, int, size_t)) {
-    info->err = &errors->manager;
-    create(info, JPEG_LIB_VERSION, sizeof(Info));
-}
-
 // The pixels of a wholly read file, decoded in bands of MCU rows side by side. libjpeg's output
 // pass runs on one thread, so each band has a decoder of its own: it reads a small file of the
 // band's size, made with the input's parameters and all-zero blocks (cheap to code and decode),
@@ -723,13 +670,13 @@ bool RunPixelBand(const PixelBands* p, int index, PixelBandRun* run) {
     zero->image_height =
         static_cast<JDIMENSION>(std::min(to * p->unitH, p->height) - from * p->unitH);
     zero->optimize_coding = FALSE;
-    BandArray zeros[MAX_COMPONENTS];
+    HeldRows zeros[MAX_COMPONENTS];
     jvirt_barray_ptr zeroArrays[MAX_COMPONENTS];
     for (int c = 0; c < p->components; ++c) {
         zeros[c].rows = const_cast<JBLOCKROW*>(p->zeroRows.data());
         zeroArrays[c] = reinterpret_cast<jvirt_barray_ptr>(&zeros[c]);
     }
-    zero->mem->access_virt_barray = AccessBand;
+    zero->mem->access_virt_barray = AccessHeldRows;
     jpeg_mem_dest(zero, &run->bytes, &run->size);
     jpeg_write_coefficients(zero, zeroArrays);
     jpeg_finish_compress(zero);
@@ -767,15 +714,15 @@ bool RunPixelBand(const PixelBands* p, int index, PixelBandRun* run) {
 
 bool DecodePixelBand(const PixelBands* p, int index) {
     PixelBandRun run;
-    MakeQuiet(&run.errors);
+    MakeErrorState(&run.errors, Warnings::kIgnored);
     run.scratch.resize(std::size_t(p->width) * p->channels);
     // The decoder decodes the blocks that pad the last MCU of a row too, past the widest
     // component's real blocks.
     run.blocks.assign(p->zeros.size() + std::size_t(p->source->max_h_samp_factor) * DCTSIZE2, 0);
     run.blockRows.assign(std::size_t(p->source->max_v_samp_factor),
                          reinterpret_cast<JBLOCKROW>(run.blocks.data()));
-    Make(&run.zero, &run.errors, jpeg_CreateCompress);
-    Make(&run.band, &run.errors, jpeg_CreateDecompress);
+    CreateCompressor(&run.zero, &run.errors);
+    CreateDecompressor(&run.band, &run.errors);
     bool done = RunPixelBand(p, index, &run);
     jpeg_destroy_decompress(&run.band);
     jpeg_destroy_compress(&run.zero);
@@ -831,8 +778,8 @@ KeptBlocks WriteKeepingBlocks(const Image& image, const WriteOptions& options, F
     Transcode t;
     t.image = &image;
     t.options = &options;
-    MakeQuiet(&t.errors);
-    Make(&t.read, &t.errors, jpeg_CreateDecompress);
+    MakeErrorState(&t.errors, Warnings::kIgnored);
+    CreateDecompressor(&t.read, &t.errors);
     t.source = kept.coefficients != nullptr ? &kept.coefficients->decoder : &t.read;
     KeptBlocks result = RunTranscode(&t);
     if (kept.coefficients != nullptr) kept.coefficients->decoder.err = &kept.coefficients->quiet;

@@ -26,6 +26,7 @@
 
 #include "pictures/colour_transform.h"
 #include "pictures/exif_orientation.h"
+#include "pictures/jpeg/held_coefficients.h"
 #include "pictures/jpeg/jpeg_transcode.h"
 #include "pictures/jpeg/libjpeg_glue.h"
 #include "pictures/picture_codec.h"
@@ -280,27 +281,24 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, const ReadRequest& 
     // A decoder whose coefficients the writer may want lives on with the picture; any other is
     // destroyed here.
     auto held = std::make_shared<JpegCoefficients>();
+    MakeHeldDecoder(held.get(), Warnings::kFault);
     j_decompress_ptr cinfo = &held->decoder;
-    ErrorState errors;
-    MakeErrorState(&errors, Warnings::kFault);
-    CreateDecompressor(cinfo, &errors);
-    held->made = true;
+    const ErrorState& errors = held->errors;
     jpeg_progress_mgr progress = {};
     progress.progress_monitor = WatchScans;
     cinfo->progress = &progress;
     jpeg_mem_src(cinfo, data + start, static_cast<unsigned long>(size - start));
     DecodeRun run = {0, false, false, false, nullptr, false, nullptr, &request};
     std::vector<unsigned char> cmykRow;
-    bool done = RunDecode(cinfo, &errors, image, &run, fault, &cmykRow);
+    bool done = RunDecode(cinfo, &held->errors, image, &run, fault, &cmykRow);
     FreeCmykTransform(run.cmyk);
-    // Nothing of this frame is the decoder's to use any more.
-    cinfo->err = jpeg_std_error(&held->quiet);
+    // The progress is this frame's; the error state is the decoder's own and goes with it.
     cinfo->progress = nullptr;
     if (done && run.hold) {
         held->arrays = run.arrays;
         image->kept.coefficients = std::move(held);
+        return true;
     }
-    held.reset();
     if (done || run.sizeRefused) return done;
     std::string message = errors.message;
     if (errors.code == JWRN_JPEG_EOF && run.started) {

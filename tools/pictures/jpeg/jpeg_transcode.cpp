@@ -16,9 +16,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+#include "pictures/jpeg/held_coefficients.h"
 #include "pictures/jpeg/libjpeg_glue.h"
 #include "pictures/parallel_parts.h"
 #include "pictures/picture_codec.h"
@@ -252,9 +254,7 @@ struct Tile {
 struct Transcode {
     const Image* image;
     const WriteOptions* options;
-    ErrorState errors;
-    jpeg_decompress_struct read;  // the input file, when the reader held no coefficients
-    j_decompress_ptr source;      // that, or the reader's decoder
+    JpegCoefficients* input;  // the reader's held decoder, or the writer's own (TranscodeKept)
     StageProgress progress;
     Layout layout;
     JHUFF_TBL dcTables[NUM_HUFF_TBLS], acTables[NUM_HUFF_TBLS];
@@ -264,7 +264,7 @@ struct Transcode {
     std::mutex progressLock;  // for the progress and the failure, told from any thread
     int tilesDone = 0;
     int bandsDone = 0;
-    char failure[JMSG_LENGTH_MAX] = {};
+    char message[JMSG_LENGTH_MAX] = {};  // why the run failed
 };
 
 void Watch(Transcode* t, j_common_ptr cinfo, double start, double span) {
@@ -312,7 +312,7 @@ bool RunTile(Transcode* t, const Tile& area, TileRun* run) {
     j_compress_ptr tile = &run->tile;
     tile->in_color_space = image.channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
     tile->input_components = image.channels;
-    jpeg_copy_critical_parameters(t->source, tile);
+    jpeg_copy_critical_parameters(&t->input->decoder, tile);
     // Taken from the source above; the pixels come in as they are held.
     tile->in_color_space = image.channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
     tile->input_components = image.channels;
@@ -377,8 +377,8 @@ bool CodeTile(Transcode* t, const Tile& area) {
     jpeg_destroy_compress(&run.tile);
     std::free(run.bytes);
     std::lock_guard<std::mutex> lock(t->progressLock);
-    if (!done && t->failure[0] == '\0')
-        std::memcpy(t->failure, run.errors.message, sizeof t->failure);
+    if (!done && t->message[0] == '\0')
+        std::memcpy(t->message, run.errors.message, sizeof t->message);
     ++t->tilesDone;
     t->options->ReportProgress(0.35 + 0.2 * double(t->tilesDone) / t->tiles.size());
     return done;
@@ -407,7 +407,7 @@ bool RunBand(Transcode* t, int band, j_compress_ptr cinfo, ErrorState* errors) {
     if (setjmp(errors->jump)) return false;
     const Layout& layout = t->layout;
     BandOutput& out = t->outputs[std::size_t(band)];
-    jpeg_copy_critical_parameters(t->source, cinfo);
+    jpeg_copy_critical_parameters(&t->input->decoder, cinfo);
     int first = band * layout.bandRows;
     int rows = std::min(layout.bandRows, layout.mcuRows - first);
     cinfo->image_height = static_cast<JDIMENSION>(
@@ -484,25 +484,26 @@ bool Suits(j_decompress_ptr source, const Image& image) {
 
 // kNotTried (before anything is written) when the input does not suit.
 KeptBlocks RunTranscode(Transcode* t) {
-    if (setjmp(t->errors.jump)) return KeptBlocks::kFailed;
+    // The input decoder's errors leave through its own state, whichever decoder it is.
+    ErrorState& errors = t->input->errors;
+    if (setjmp(errors.jump)) {
+        std::memcpy(t->message, errors.message, sizeof t->message);
+        return KeptBlocks::kFailed;
+    }
     const Image& image = *t->image;
     const KeptSource& kept = image.kept;
-    j_decompress_ptr source = t->source;
-    jvirt_barray_ptr* sourceArrays = nullptr;
-    if (kept.coefficients != nullptr) {
-        // The reader's decoder, which read the coefficients with the pixels; its errors are the
-        // writer's while it writes.
-        source->err = &t->errors.manager;
-        if (!Suits(source, image)) return KeptBlocks::kNotTried;
-        sourceArrays = kept.coefficients->arrays;
-    } else {
+    j_decompress_ptr source = &t->input->decoder;
+    if (kept.coefficients == nullptr) {
         std::size_t start = StartOf(kept.file, kept.fileSize);
         jpeg_mem_src(source, kept.file + start, static_cast<unsigned long>(kept.fileSize - start));
         jpeg_read_header(source, TRUE);
         if (!Suits(source, image)) return KeptBlocks::kNotTried;
         Watch(t, reinterpret_cast<j_common_ptr>(source), 0.0, 0.35);
-        sourceArrays = jpeg_read_coefficients(source);
+        t->input->arrays = jpeg_read_coefficients(source);
+    } else if (!Suits(source, image)) {
+        return KeptBlocks::kNotTried;
     }
+    jvirt_barray_ptr* sourceArrays = t->input->arrays;
 
     int unitW = kCell * source->max_h_samp_factor, unitH = kCell * source->max_v_samp_factor;
     if (source->num_components == 1) unitW = unitH = kCell;
@@ -545,10 +546,7 @@ KeptBlocks RunTranscode(Transcode* t) {
     }
     bool tiled = RunParts(int(t->tiles.size()), threads,
                           [&](int tile) { return CodeTile(t, t->tiles[std::size_t(tile)]); });
-    if (!tiled) {
-        std::memcpy(t->errors.message, t->failure, sizeof t->failure);
-        return KeptBlocks::kFailed;
-    }
+    if (!tiled) return KeptBlocks::kFailed;
     CutIntoBands(&layout);
     t->options->ReportProgress(0.55);
 
@@ -578,7 +576,7 @@ KeptBlocks RunTranscode(Transcode* t) {
     if (!coded) {
         for (const BandOutput& band : t->outputs)
             if (band.message[0] != '\0') {
-                std::memcpy(t->errors.message, band.message, sizeof band.message);
+                std::memcpy(t->message, band.message, sizeof band.message);
                 break;
             }
         return KeptBlocks::kFailed;
@@ -730,6 +728,22 @@ bool DecodePixelBand(const PixelBands* p, int index) {
     return done;
 }
 
+// The run over the coefficients the reader held, or, where it held none, over a decoder of the
+// writer's own that reads the kept file again and is freed before the output is written.
+KeptBlocks TranscodeKept(Transcode* t) {
+    const std::shared_ptr<JpegCoefficients>& held = t->image->kept.coefficients;
+    if (held != nullptr) {
+        t->input = held.get();
+        return RunTranscode(t);
+    }
+    JpegCoefficients own;
+    MakeHeldDecoder(&own, Warnings::kIgnored);
+    t->input = &own;
+    KeptBlocks result = RunTranscode(t);
+    t->input = nullptr;
+    return result;
+}
+
 }  // namespace
 
 bool DecodePixelsInBands(j_decompress_ptr source, unsigned char* pixels, int threads) {
@@ -778,16 +792,11 @@ KeptBlocks WriteKeepingBlocks(const Image& image, const WriteOptions& options, F
     Transcode t;
     t.image = &image;
     t.options = &options;
-    MakeErrorState(&t.errors, Warnings::kIgnored);
-    CreateDecompressor(&t.read, &t.errors);
-    t.source = kept.coefficients != nullptr ? &kept.coefficients->decoder : &t.read;
-    KeptBlocks result = RunTranscode(&t);
-    if (kept.coefficients != nullptr) kept.coefficients->decoder.err = &kept.coefficients->quiet;
-    jpeg_destroy_decompress(&t.read);
+    KeptBlocks result = TranscodeKept(&t);
     if (result == KeptBlocks::kWritten && !WriteBands(&t, file, error))
         result = KeptBlocks::kFailed;
     else if (result == KeptBlocks::kFailed)
-        *error = std::string("the JPEG encoder failed: ") + t.errors.message;
+        *error = std::string("the JPEG encoder failed: ") + t.message;
     for (BandOutput& band : t.outputs)
         std::free(band.bytes);
     return result;

@@ -18,25 +18,6 @@
 #include "pictures/image.h"
 #include "pictures/picture_format.h"
 
-// A decoder that has decoded a file's entropy-coded data once, for the pixels, and is held open
-// with the coefficients it read (in buffered-image mode, where libjpeg keeps them whole), so
-// that the writer takes them from it rather than decoding the file again. The writer puts the
-// new blocks of the changed units into these arrays.
-struct JpegCoefficients {
-    jpeg_decompress_struct decoder;
-    jpeg_error_mgr quiet;  // the decoder's errors while nobody is using it
-    jvirt_barray_ptr* arrays = nullptr;
-    bool made = false;
-    JpegCoefficients() = default;
-    JpegCoefficients(const JpegCoefficients&) = delete;
-    JpegCoefficients& operator=(const JpegCoefficients&) = delete;
-    ~JpegCoefficients() {
-        if (!made) return;
-        decoder.err = jpeg_std_error(&quiet);
-        jpeg_destroy_decompress(&decoder);
-    }
-};
-
 enum class KeptBlocks {
     kNotTried,  // the picture does not allow it: it is to be coded from its pixels
     kWritten,

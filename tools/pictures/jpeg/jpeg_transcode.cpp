@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "pictures/jpeg/held_coefficients.h"
+#include "pictures/jpeg/jpeg_metadata.h"
 #include "pictures/jpeg/libjpeg_glue.h"
 #include "pictures/parallel_parts.h"
 #include "pictures/picture_codec.h"

@@ -33,9 +33,3 @@ KeptBlocks WriteKeepingBlocks(const Image& image, const WriteOptions& options, F
 // output pass would, in bands of MCU rows on up to threads threads, into pixels (its output rows,
 // packed). false when a band failed: the caller then makes them with the output pass.
 bool DecodePixelsInBands(j_decompress_ptr source, unsigned char* pixels, int threads);
-
-// jpeg_codec.cpp: what the writer puts in a file besides the coded picture, shared by both ways
-// of writing one. The resolution is set before jpeg_start_compress (or jpeg_write_coefficients),
-// the markers written after it.
-void SetJpegDensity(j_compress_ptr cinfo, const Metadata& meta);
-void WriteJpegMarkers(j_compress_ptr cinfo, const Metadata& meta);

@@ -1,7 +1,7 @@
 // jpeg_codec.cpp: JPEG through libjpeg-turbo: grey, colour and CMYK (or YCCK, turned into sRGB by
 // colour_transform.h's rule) in; grey or colour out, with the ICC profile, EXIF, XMP, IPTC,
 // comments and resolution both ways (jpeg_metadata.h). A JPEG written from a JPEG keeps the input's
-// coded blocks where it can (jpeg_transcode.h).
+// coded blocks where it can (kept_blocks.h).
 //
 // libjpeg reports errors through its error manager, whose exit leaves through longjmp; the frames
 // it jumps over hold no object with a destructor. What libjpeg would only warn about (a file that
@@ -21,9 +21,10 @@
 
 #include "pictures/colour_transform.h"
 #include "pictures/exif_orientation.h"
+#include "pictures/jpeg/band_decode.h"
 #include "pictures/jpeg/held_coefficients.h"
 #include "pictures/jpeg/jpeg_metadata.h"
-#include "pictures/jpeg/jpeg_transcode.h"
+#include "pictures/jpeg/kept_blocks.h"
 #include "pictures/jpeg/libjpeg_glue.h"
 #include "pictures/picture_codec.h"
 #include "pictures/picture_read.h"
@@ -62,7 +63,7 @@ struct DecodeRun {
     const ReadRequest* request;
 };
 
-// Whether the writer will want the file's coefficients (see jpeg_transcode.h): it keeps blocks
+// Whether the writer will want the file's coefficients (see kept_blocks.h): it keeps blocks
 // of 8-bit grey and YCbCr pictures that are not turned upright.
 bool HoldsCoefficients(j_decompress_ptr cinfo, const ReadRequest& request, const Image& image) {
     if (!request.keepBlocks || cinfo->data_precision != 8) return false;

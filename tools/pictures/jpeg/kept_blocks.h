@@ -1,4 +1,4 @@
-// jpeg_transcode.h: a JPEG written from a JPEG, keeping the input's coded blocks wherever the
+// kept_blocks.h: a JPEG written from a JPEG, keeping the input's coded blocks wherever the
 // filter left their pixels as they were.
 //
 // The input's coefficients are read as they are coded (as a lossless transform reads them); the
@@ -7,12 +7,13 @@
 // coefficients. The kept blocks decode exactly as they did in the input, so the picture's inside
 // takes no second generation of loss. Only the new blocks' neighbours in the decoder's chroma
 // upsampling can differ beside them.
+//
+// The input's coefficients come from the reader's held decoder (held_coefficients.h), or from the
+// kept file read again; the new blocks' tiles are coded here, the symbols counted and the tables
+// made in huffman_tables.h, the output coded in bands and spliced in band_splice.h.
 #pragma once
 
 #include <cstdio>
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
-
 #include <string>
 
 #include "pictures/image.h"
@@ -28,8 +29,3 @@ enum class KeptBlocks {
 // or colour, 8 bits), not turned, filtered with its changes marked, and no quality asked for.
 KeptBlocks WriteKeepingBlocks(const Image& image, const WriteOptions& options, FILE* file,
                               std::string* error);
-
-// Makes the pixels of a decoder in buffered-image mode that has read its whole file, as its
-// output pass would, in bands of MCU rows on up to threads threads, into pixels (its output rows,
-// packed). false when a band failed: the caller then makes them with the output pass.
-bool DecodePixelsInBands(j_decompress_ptr source, unsigned char* pixels, int threads);

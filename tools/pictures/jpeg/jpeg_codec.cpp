@@ -52,15 +52,20 @@ void WatchScans(j_common_ptr cinfo) {
     std::longjmp(state->jump, 1);
 }
 
+// A decode's state, held outside RunDecode so that libjpeg's jump out of it loses nothing that
+// must be freed, and worked through its steps.
 struct DecodeRun {
-    int rows;
-    bool started;
-    bool sizeRefused;
-    bool adobeInverted;
-    CmykTransform* cmyk;  // CMYK (and YCCK) to sRGB through the file's profile, where it has one
-    bool hold;            // whether the coefficients are to be kept for the writer
-    jvirt_barray_ptr* arrays;
-    const ReadRequest* request;
+    const ReadRequest* request = nullptr;
+    int rows = 0;  // rows decoded so far, for the fault of a file that ends early
+    bool started = false;
+    bool sizeRefused = false;
+    int channels = 3;
+    bool inks = false;  // CMYK or YCCK, turned into RGB row by row
+    bool adobeInverted = false;
+    CmykTransform* cmyk = nullptr;  // the inks to sRGB through the file's profile, where it has one
+    std::vector<unsigned char> cmykRow;
+    bool hold = false;  // whether the coefficients are to be kept for the writer
+    jvirt_barray_ptr* arrays = nullptr;
 };
 
 // Whether the writer will want the file's coefficients (see kept_blocks.h): it keeps blocks
@@ -106,19 +111,15 @@ void ConsumeWholeFile(j_decompress_ptr cinfo, DecodeRun* run) {
     }
 }
 
-bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeRun* run,
-               std::string* fault, std::vector<unsigned char>* cmykRow) {
-    if (setjmp(errors->jump)) return false;
-    KeepJpegMetadataMarkers(cinfo);
-    jpeg_read_header(cinfo, TRUE);
-    // The profile can be read only before the decompression ends.
-    TakeJpegMetadata(cinfo, &image->metadata);
-    bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
-    int channels = 3;
+// The decoder's output: grey, RGB or the inks; the transform that turns the inks into sRGB; the
+// accurate transform; whether the coefficients are held (buffered-image mode).
+void ChooseOutput(j_decompress_ptr cinfo, Image* image, DecodeRun* run) {
+    run->inks = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    run->channels = 3;
     if (cinfo->jpeg_color_space == JCS_GRAYSCALE) {
         cinfo->out_color_space = JCS_GRAYSCALE;
-        channels = 1;
-    } else if (cmyk) {
+        run->channels = 1;
+    } else if (run->inks) {
         cinfo->out_color_space = JCS_CMYK;
         run->adobeInverted = cinfo->saw_Adobe_marker;
         // Turned into sRGB (see colour_transform.h), the CMYK profile no longer fits the pixels.
@@ -130,50 +131,73 @@ bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeR
     cinfo->dct_method = JDCT_ISLOW;
     run->hold = HoldsCoefficients(cinfo, *run->request, *image);
     cinfo->buffered_image = run->hold ? TRUE : FALSE;
+}
+
+// A held decode reads the whole file into the arrays, then makes the pixels in bands where it has
+// the threads; true when the bands made them. Otherwise the output pass is started for ReadRows.
+bool DecodeHeld(j_decompress_ptr cinfo, Image* image, DecodeRun* run) {
+    AdviseArrays(cinfo);
+    ConsumeWholeFile(cinfo, run);
+    int threads = run->request->threads;
+    if (threads > 1 && DecodePixelsInBands(cinfo, image->pixels.data(), threads)) {
+        run->rows = image->height;
+        return true;
+    }
+    jpeg_start_output(cinfo, cinfo->input_scan_number);
+    return false;
+}
+
+// Inks without a profile, as the naive formula turns them into RGB.
+void InksToRgb(const unsigned char* in, unsigned char* out, int width, bool adobeInverted) {
+    for (int x = 0; x < width; ++x, in += 4, out += 3) {
+        int c = in[0], m = in[1], y = in[2], k = in[3];
+        // Adobe's CMYK JPEGs store the inks inverted: 255 is no ink.
+        if (!adobeInverted) {
+            c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        }
+        out[0] = static_cast<unsigned char>((c * k + 127) / 255);
+        out[1] = static_cast<unsigned char>((m * k + 127) / 255);
+        out[2] = static_cast<unsigned char>((y * k + 127) / 255);
+    }
+}
+
+// The output pass, row by row, into the picture's pixels.
+void ReadRows(j_decompress_ptr cinfo, Image* image, DecodeRun* run) {
+    std::size_t rowBytes = std::size_t(image->width) * run->channels;
+    if (run->inks) run->cmykRow.resize(std::size_t(image->width) * 4);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        unsigned char* out = &image->pixels[cinfo->output_scanline * rowBytes];
+        JSAMPROW row = run->inks ? run->cmykRow.data() : out;
+        jpeg_read_scanlines(cinfo, &row, 1);
+        if (run->inks && run->cmyk != nullptr) {
+            CmykToSrgb(run->cmyk, run->cmykRow.data(), out, image->width);
+        } else if (run->inks) {
+            InksToRgb(run->cmykRow.data(), out, image->width, run->adobeInverted);
+        }
+        run->rows = static_cast<int>(cinfo->output_scanline);
+    }
+}
+
+bool RunDecode(j_decompress_ptr cinfo, ErrorState* errors, Image* image, DecodeRun* run,
+               std::string* fault) {
+    if (setjmp(errors->jump)) return false;
+    KeepJpegMetadataMarkers(cinfo);
+    jpeg_read_header(cinfo, TRUE);
+    // The profile can be read only before the decompression ends.
+    TakeJpegMetadata(cinfo, &image->metadata);
+    ChooseOutput(cinfo, image, run);
     if (!StartPicture(image, static_cast<int>(cinfo->image_width),
-                      static_cast<int>(cinfo->image_height), channels, false, fault)) {
+                      static_cast<int>(cinfo->image_height), run->channels, false, fault)) {
         run->sizeRefused = true;
         return false;
     }
     jpeg_start_decompress(cinfo);
     run->started = true;
-    if (run->hold) {
-        AdviseArrays(cinfo);
-        ConsumeWholeFile(cinfo, run);
-        int threads = run->request->threads;
-        if (threads > 1 && DecodePixelsInBands(cinfo, image->pixels.data(), threads)) {
-            run->rows = image->height;
-            run->arrays = jpeg_read_coefficients(cinfo);
-            return true;
-        }
-        jpeg_start_output(cinfo, cinfo->input_scan_number);
-    }
-    std::size_t rowBytes = std::size_t(image->width) * channels;
-    if (cmyk) cmykRow->resize(std::size_t(image->width) * 4);
-    while (cinfo->output_scanline < cinfo->output_height) {
-        unsigned char* out = &image->pixels[cinfo->output_scanline * rowBytes];
-        JSAMPROW row = cmyk ? cmykRow->data() : out;
-        jpeg_read_scanlines(cinfo, &row, 1);
-        if (cmyk && run->cmyk != nullptr) {
-            CmykToSrgb(run->cmyk, cmykRow->data(), out, image->width);
-        } else if (cmyk) {
-            // Adobe's CMYK JPEGs store the inks inverted: 255 is no ink.
-            const unsigned char* in = cmykRow->data();
-            for (int x = 0; x < image->width; ++x, in += 4, out += 3) {
-                int c = in[0], m = in[1], y = in[2], k = in[3];
-                if (!run->adobeInverted) {
-                    c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
-                }
-                out[0] = static_cast<unsigned char>((c * k + 127) / 255);
-                out[1] = static_cast<unsigned char>((m * k + 127) / 255);
-                out[2] = static_cast<unsigned char>((y * k + 127) / 255);
-            }
-        }
-        run->rows = static_cast<int>(cinfo->output_scanline);
-    }
+    bool banded = run->hold && DecodeHeld(cinfo, image, run);
+    if (!banded) ReadRows(cinfo, image, run);
     if (run->hold) {
         // The decoder stays open, its arrays with it, until the picture is freed.
-        jpeg_finish_output(cinfo);
+        if (!banded) jpeg_finish_output(cinfo);
         run->arrays = jpeg_read_coefficients(cinfo);
         return true;
     }
@@ -211,9 +235,9 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, const ReadRequest& 
     progress.progress_monitor = WatchScans;
     cinfo->progress = &progress;
     jpeg_mem_src(cinfo, data + start, static_cast<unsigned long>(size - start));
-    DecodeRun run = {0, false, false, false, nullptr, false, nullptr, &request};
-    std::vector<unsigned char> cmykRow;
-    bool done = RunDecode(cinfo, &held->errors, image, &run, fault, &cmykRow);
+    DecodeRun run;
+    run.request = &request;
+    bool done = RunDecode(cinfo, &held->errors, image, &run, fault);
     FreeCmykTransform(run.cmyk);
     // The progress is this frame's; the error state is the decoder's own and goes with it.
     cinfo->progress = nullptr;

@@ -3,11 +3,10 @@
 // comments and resolution both ways (jpeg_metadata.h). A JPEG written from a JPEG keeps the input's
 // coded blocks where it can (kept_blocks.h).
 //
-// libjpeg reports errors through its error manager, whose exit leaves through longjmp; the frames
-// it jumps over hold no object with a destructor. What libjpeg would only warn about (a file that
-// ends early, bytes that do not belong in the data) is a fault of the file here. Both directions
-// use the accurate integer DCT, whose results are the same with and without SIMD, so every build
-// of the host gives the same bytes.
+// libjpeg's errors leave through the error state of libjpeg_glue.h; what it would only warn about
+// (a file that ends early, bytes that do not belong in the data) is a fault of the file to the
+// reader. Both directions use the accurate integer DCT, whose results are the same with and
+// without SIMD, so every build of the host gives the same bytes.
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jerror.h>

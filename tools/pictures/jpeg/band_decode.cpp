@@ -22,6 +22,7 @@
 
 namespace {
 
+// The whole picture's side of the decode, shared by every band and only read.
 struct PixelBands {
     j_decompress_ptr source;
     unsigned char* pixels;
@@ -53,6 +54,7 @@ JBLOCKARRAY AccessSourceBand(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENS
     return nullptr;
 }
 
+// One band's decode, on whichever thread takes it: its own coders and error state.
 struct PixelBandRun {
     ErrorState errors;
     jpeg_compress_struct zero;    // the band's stand-in file, coded
@@ -64,15 +66,19 @@ struct PixelBandRun {
     std::vector<JBLOCKROW> blockRows;
 };
 
-bool RunPixelBand(const PixelBands* p, int index, PixelBandRun* run) {
-    if (setjmp(run->errors.jump)) return false;
-    int first = index * p->bandRows, last = std::min(p->mcuRows, first + p->bandRows);
-    int from = p->context ? std::max(0, first - 1) : first;
-    int to = p->context ? std::min(p->mcuRows, last + 1) : last;
+// The MCU rows a band decodes: its own, first to last, and from to to with the context rows.
+struct BandRows {
+    int first, last;
+    int from, to;
+};
+
+// Codes the band's stand-in: a file of the rows from to to, with the input's parameters and
+// all-zero blocks.
+void CodeStandIn(const PixelBands* p, const BandRows& rows, PixelBandRun* run) {
     j_compress_ptr zero = &run->zero;
     jpeg_copy_critical_parameters(p->source, zero);
     zero->image_height =
-        static_cast<JDIMENSION>(std::min(to * p->unitH, p->height) - from * p->unitH);
+        static_cast<JDIMENSION>(std::min(rows.to * p->unitH, p->height) - rows.from * p->unitH);
     zero->optimize_coding = FALSE;
     HeldRows zeros[MAX_COMPONENTS];
     jvirt_barray_ptr zeroArrays[MAX_COMPONENTS];
@@ -84,7 +90,11 @@ bool RunPixelBand(const PixelBands* p, int index, PixelBandRun* run) {
     jpeg_mem_dest(zero, &run->bytes, &run->size);
     jpeg_write_coefficients(zero, zeroArrays);
     jpeg_finish_compress(zero);
+}
 
+// Decodes the stand-in with its reads turned to the input's blocks of the band, its own rows
+// into the picture and the context rows into scratch.
+void DecodeBandPixels(const PixelBands* p, const BandRows& rows, PixelBandRun* run) {
     j_decompress_ptr band = &run->band;
     jpeg_mem_src(band, run->bytes, run->size);
     jpeg_read_header(band, TRUE);
@@ -97,22 +107,33 @@ bool RunPixelBand(const PixelBands* p, int index, PixelBandRun* run) {
     jvirt_barray_ptr* own = jpeg_read_coefficients(band);
     for (int c = 0; c < p->components; ++c) {
         source.own[c] = own[c];
-        source.rows[c] = const_cast<JBLOCKROW*>(p->rows[c].data()) + from * p->v[c];
+        source.rows[c] = const_cast<JBLOCKROW*>(p->rows[c].data()) + rows.from * p->v[c];
     }
     source.scratch = run->blockRows.data();
     band->client_data = &source;
     band->mem->access_virt_barray = AccessSourceBand;
     jpeg_start_output(band, 1);
     std::size_t rowBytes = std::size_t(p->width) * p->channels;
-    int mineFrom = first * p->unitH, mineTo = std::min(last * p->unitH, p->height);
+    int mineFrom = rows.first * p->unitH, mineTo = std::min(rows.last * p->unitH, p->height);
     while (band->output_scanline < band->output_height) {
-        int y = from * p->unitH + int(band->output_scanline);
+        int y = rows.from * p->unitH + int(band->output_scanline);
         JSAMPROW row = y >= mineFrom && y < mineTo ? p->pixels + std::size_t(y) * rowBytes
                                                    : run->scratch.data();
         jpeg_read_scanlines(band, &row, 1);
     }
     jpeg_finish_output(band);
     band->client_data = nullptr;
+}
+
+bool RunPixelBand(const PixelBands* p, int index, PixelBandRun* run) {
+    if (setjmp(run->errors.jump)) return false;
+    BandRows rows;
+    rows.first = index * p->bandRows;
+    rows.last = std::min(p->mcuRows, rows.first + p->bandRows);
+    rows.from = p->context ? std::max(0, rows.first - 1) : rows.first;
+    rows.to = p->context ? std::min(p->mcuRows, rows.last + 1) : rows.last;
+    CodeStandIn(p, rows, run);
+    DecodeBandPixels(p, rows, run);
     return true;
 }
 

@@ -10,8 +10,10 @@
 // The decoder's error state is part of the record, set up once when the decoder is made and never
 // swapped: whoever calls libjpeg with the decoder (the reader as it reads, the writer as it takes
 // the arrays) first sets errors.jump with setjmp in a frame that outlasts the calls, and the
-// decoder's errors leave through it. The record does not move once made (the decoder points into
-// it), so it lives where it is made: in a shared_ptr, or on the writer's stack.
+// decoder's errors leave through it. The reader's decoder keeps the reader's warnings as faults;
+// the writer only takes the arrays from it, of which libjpeg warns of nothing. The record does
+// not move once made (the decoder points into it), so it lives where it is made: in a
+// shared_ptr, or on the writer's stack.
 #pragma once
 
 #include "pictures/jpeg/libjpeg_glue.h"

@@ -23,9 +23,10 @@ struct ErrorState {
     int code;  // libjpeg's message code; -1 for a refusal of our own
 };
 
-// What libjpeg would only warn about: a fault (a file that ends early, bytes that do not belong
-// in the data are a fault of the file to the reader), or ignored (the quiet state of every coder
-// that works on a file read whole once already, where anything to warn of was refused then).
+// What libjpeg would only warn about: a fault (to the reader, a file that ends early or bytes
+// that do not belong in the data are a fault of the file), or ignored (the quiet state of the
+// encoder, and of the coders that work on a file read whole once already, where anything to warn
+// of was refused then).
 enum class Warnings { kFault, kIgnored };
 
 // Sets the state up from nothing; its jump is for the caller to set before calling libjpeg.

@@ -80,13 +80,13 @@ void CodeStandIn(const PixelBands* p, const BandRows& rows, PixelBandRun* run) {
     zero->image_height =
         static_cast<JDIMENSION>(std::min(rows.to * p->unitH, p->height) - rows.from * p->unitH);
     zero->optimize_coding = FALSE;
-    HeldRows zeros[MAX_COMPONENTS];
+    BlockRows zeros[MAX_COMPONENTS];
     jvirt_barray_ptr zeroArrays[MAX_COMPONENTS];
     for (int c = 0; c < p->components; ++c) {
         zeros[c].rows = const_cast<JBLOCKROW*>(p->zeroRows.data());
         zeroArrays[c] = reinterpret_cast<jvirt_barray_ptr>(&zeros[c]);
     }
-    zero->mem->access_virt_barray = AccessHeldRows;
+    zero->mem->access_virt_barray = AccessBlockRows;
     jpeg_mem_dest(zero, &run->bytes, &run->size);
     jpeg_write_coefficients(zero, zeroArrays);
     jpeg_finish_compress(zero);

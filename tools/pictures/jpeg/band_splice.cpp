@@ -76,13 +76,13 @@ bool RunBand(BandSplice* splice, int band, j_compress_ptr cinfo, ErrorState* err
     SetBandParameters(*splice, band, cinfo);
     if (band == 0) SetJpegDensity(cinfo, *splice->metadata);
     int first = band * layout.bandRows;
-    HeldRows arrays[MAX_COMPONENTS];
+    BlockRows arrays[MAX_COMPONENTS];
     jvirt_barray_ptr pointers[MAX_COMPONENTS];
     for (int c = 0; c < layout.components; ++c) {
         arrays[c].rows = const_cast<JBLOCKROW*>(layout.rows[c].data()) + first * layout.v[c];
         pointers[c] = reinterpret_cast<jvirt_barray_ptr>(&arrays[c]);
     }
-    cinfo->mem->access_virt_barray = AccessHeldRows;
+    cinfo->mem->access_virt_barray = AccessBlockRows;
     jpeg_mem_dest(cinfo, &out.bytes, &out.size);
     jpeg_write_coefficients(cinfo, pointers);
     if (band == 0) WriteJpegMarkers(cinfo, *splice->metadata);

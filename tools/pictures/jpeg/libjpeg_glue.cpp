@@ -65,7 +65,7 @@ bool SegmentAt(const unsigned char* data, std::size_t size, std::size_t* at,
     return false;
 }
 
-JBLOCKARRAY AccessHeldRows(j_common_ptr, jvirt_barray_ptr array, JDIMENSION start, JDIMENSION,
-                           boolean) {
-    return reinterpret_cast<HeldRows*>(array)->rows + start;
+JBLOCKARRAY AccessBlockRows(j_common_ptr, jvirt_barray_ptr array, JDIMENSION start, JDIMENSION,
+                            boolean) {
+    return reinterpret_cast<BlockRows*>(array)->rows + start;
 }

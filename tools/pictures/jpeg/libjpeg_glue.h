@@ -59,11 +59,11 @@ bool SegmentAt(const unsigned char* data, std::size_t size, std::size_t* at,
                MarkerSegment* segment);
 
 // A coefficient array that is rows we hold: a coder's access to its arrays is turned to these
-// (AccessHeldRows as its memory manager's access_virt_barray), so that it reads blocks that lie
+// (AccessBlockRows as its memory manager's access_virt_barray), so that it reads blocks that lie
 // elsewhere, such as in the whole picture's arrays, without copying them.
-struct HeldRows {
+struct BlockRows {
     JBLOCKROW* rows;
 };
 
-JBLOCKARRAY AccessHeldRows(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION start,
-                           JDIMENSION rows, boolean writable);
+JBLOCKARRAY AccessBlockRows(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION start,
+                            JDIMENSION rows, boolean writable);

@@ -162,6 +162,7 @@ bool MakeTable(const long* counts, JHUFF_TBL* table) {
     FillTable(tree, table);
     return true;
 }
+
 }  // namespace
 
 // Counts a band's symbols in the order the encoder codes its MCUs. Each band starts a restart

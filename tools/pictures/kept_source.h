@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-// A JPEG decoder left open after the read with the file's coefficients in it (jpeg_transcode.h),
-// so that the writer need not decode the file's entropy-coded data a second time.
+// A JPEG decoder left open after the read with the file's coefficients in it, so that the writer
+// need not decode the file's entropy-coded data a second time (pictures/jpeg/held_coefficients.h).
 struct JpegCoefficients;
 
 struct KeptSource {

@@ -22,7 +22,7 @@ constexpr int kDefaultQuality = 90;
 struct WriteOptions {
     int quality = kDefaultQuality;  // 1 to 100, for the formats that take one
     // Whether the quality was asked for; when not, a JPEG written from a JPEG keeps the input's
-    // coded blocks where it can (see jpeg_transcode.h).
+    // coded blocks where it can (see pictures/jpeg/kept_blocks.h).
     bool qualityGiven = false;
     int variant = 0;  // the extension's variant (see FormatExtension)
     // How many threads the encoder may use for one picture; the bytes written do not depend on it.

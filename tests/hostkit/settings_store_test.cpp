@@ -12,8 +12,7 @@
 namespace {
 
 bool operator==(const FilterSettings& a, const FilterSettings& b) {
-    return a.frameWidth == b.frameWidth && a.frameHeight == b.frameHeight && a.tone == b.tone &&
-           a.blur == b.blur;
+    return SameSettings(a, b);
 }
 
 std::string Text(const FilterSettings& s) {

@@ -44,6 +44,14 @@
             ((string=? (car names) "plug-in-button") (note "menu: " (car menus)))
             (else (loop (cdr menus) (cdr names)))))))
 
+; The settings' arguments as the procedure database records them: name and description.
+(define (arguments)
+  (let loop ((number 3))
+    (if (< number 7)
+        (let ((argument (gimp-procedural-db-proc-arg "plug-in-button" number)))
+          (note "argument: " (cadr argument) ": " (caddr argument))
+          (loop (+ number 1))))))
+
 (define (pictures)
   (filter-picture "rgb.png" "rgb.png" 7 9 80 2)
   (filter-picture "rgba.png" "rgba.png" 12 12 50 1)
@@ -160,6 +168,7 @@
     (gimp-image-delete image)))
 
 (registration)
+(arguments)
 (pictures)
 (selection)
 (offset-layer)

@@ -60,7 +60,7 @@ drive_dialogs() {
     local window bottom
     open_dialog || return 1
     grab_until preview.png preview.png
-    click 220 147  # the tone's field
+    click 130 147  # the tone's field
     xdotool key ctrl+a type 35
     xdotool key Tab sleep 0.3
     click 322 30  # OK
@@ -159,12 +159,11 @@ registered() {  # registered TEXT: the record of plug-in-button holds TEXT
 check "the menu label is the module's title" registered '"Button..."'
 check "the menu entry is in Filters > Decor" registered '(menu-path "<Image>/Filters/Decor")'
 check "RGB and grey images, with or without alpha" registered '"RGB*, GRAY*"'
-for argument in 'width" "Le_ft and right bands (px)" "Columns of the light and dark edges at the left and right" 3 1 100 12' \
-    'height" "_Top and bottom bands (px)" "Rows of the light and dark bands at the top and bottom" 3 1 100 12' \
-    'tone" "To_ne (%)" "Strength of the mix, in percent" 3 0 100 50' \
-    'blur" "_Blur passes" "Softening passes over the bevel" 3 0 10 1'; do
-    check "the argument ${argument%%\"*}: label, help, bounds and default" registered "\"$argument)"
-done
+# An int argument (3) with the words, bounds and default of the settings' table.
+while IFS=$'\t' read -r key label help _ low high default; do
+    check "the argument $key: the settings' label, help, bounds and default" registered \
+        "\"$key\" \"$label\" \"$help\" 3 $low $high $default)"
+done < <("$bin/setting_words")
 for case in "rgb.png 7 9 80 2" "rgba.png 12 12 50 1" "grey.png 30 5 100 4" "greya.png 3 15 65 0"; do
     read -r name w h t b <<<"$case"
     host "$work/pictures/$name" "$name" "$w" "$h" "$t" "$b"

@@ -48,7 +48,7 @@ drive_dialogs() {  # drive_dialogs WORK BIN
         import -window "$window" "$work/preview.png"
         "$bin/gimp_pictures" contains "$work/preview.png" "$work/host/preview.png" && break
     done
-    xdotool windowfocus --sync "$window" key alt+n ctrl+a type 35
+    xdotool windowfocus --sync "$window" key alt+t ctrl+a type 35
     xdotool key Tab sleep 0.3 key alt+o
     # The third, with a rectangle selected: grabs until the preview shows what OK will make of it.
     wait_for "$work/gimp/dialog.png" || return 1
@@ -77,7 +77,7 @@ drive_dialogs() {  # drive_dialogs WORK BIN
     # grabs as fast as they come while the new render runs; then Reset and OK.
     wait_for "$work/gimp/dialog-feathered.png" || return 1
     window=$(dialog_window) || return 1
-    xdotool windowfocus --sync "$window" key alt+l ctrl+a type 100
+    xdotool windowfocus --sync "$window" key alt+w ctrl+a type 100
     xdotool key Tab
     for _ in $(seq 30); do
         sleep 0.2
@@ -86,7 +86,7 @@ drive_dialogs() {  # drive_dialogs WORK BIN
     done
     local shot=0
     for tone in 90 75 60 45; do
-        xdotool key alt+n ctrl+a type "$tone"
+        xdotool key alt+t ctrl+a type "$tone"
         xdotool key Tab
         for _ in $(seq 10); do
             import -window "$window" "$work/flicker/$shot.png"
@@ -220,6 +220,10 @@ progress_counts() {
 check "a caller's progress lent to plug-in-button is started once and ended" progress_counts
 
 check "the menu entry is Filters > Decor > Button..." logged "menu: <Image>/Filters/Decor/Button..."
+while IFS=$'\t' read -r key _ _ summary _; do
+    check "the argument $key: its name and the settings' summary of it" logged \
+        "argument: $key: $summary"
+done < <("$bin/setting_words")
 for case in "rgb.png 7 9 80 2" "rgba.png 12 12 50 1" "grey.png 30 5 100 4" "greya.png 3 15 65 0"; do
     read -r name w h t b <<<"$case"
     host "$work/pictures/$name" "$name" "$w" "$h" "$t" "$b"

@@ -22,6 +22,7 @@
 #include "hostkit/settings_store.h"
 #include "preview_queue.h"
 #include "preview_view.h"
+#include "setting_label.h"
 
 namespace {
 
@@ -71,11 +72,6 @@ void Draw(const Dialog& dialog, const std::vector<unsigned char>& pixels, int x,
                            height, kTypes[dialog.served.channels], pixels.data(), rowstride);
 }
 
-bool SameValues(const FilterSettings& a, const FilterSettings& b) {
-    return a.frameWidth == b.frameWidth && a.frameHeight == b.frameHeight && a.tone == b.tone &&
-           a.blur == b.blur;
-}
-
 // The render mixed into the plain pixels it was made from by the selection's weights, as GIMP
 // merges a filter's result: in linear light, through babl both ways as GIMP converts.
 void MixInLinearLight(const Dialog& dialog, const std::vector<float>& weights,
@@ -118,7 +114,7 @@ gboolean CollectRenders(gpointer data) {
         if (!job->error.empty()) {
             g_printerr("button-gimp: preview: %s\n", job->error.c_str());
         } else if (!dialog->queue.waiting && CurrentView(*dialog) == dialog->pendingView &&
-                   SameValues(job->settings, dialog->values)) {
+                   SameSettings(job->settings, dialog->values)) {
             DrawRender(dialog, job.get());
         }
     }
@@ -232,24 +228,17 @@ bool RunFilterDialog(const FilterModule& module, const std::string& title, gint3
     gtk_box_pack_start(GTK_BOX(box), preview, TRUE, TRUE, 0);
     g_signal_connect(preview, "invalidated", G_CALLBACK(RequestRender), &dialog);
 
-    // In the order of the procedure's arguments, each saying what it sets.
+    // In the order of the procedure's arguments, in the settings' own words, their help the tip.
     GtkWidget* table = gtk_table_new(4, 3, FALSE);
     gtk_table_set_col_spacings(GTK_TABLE(table), 6);
     gtk_table_set_row_spacings(GTK_TABLE(table), 6);
     gtk_box_pack_start(GTK_BOX(box), table, FALSE, FALSE, 0);
-    GtkTable* rows = GTK_TABLE(table);
-    dialog.adjustments[0] = AddValueRow(rows, 0, "_Left and right bands (px):",
-                                        "Columns of the light and dark bands at the left and right",
-                                        &dialog.values.frameWidth, kFrameRange, dialog.preview);
-    dialog.adjustments[1] = AddValueRow(rows, 1, "_Top and bottom bands (px):",
-                                        "Rows of the light and dark bands at the top and bottom",
-                                        &dialog.values.frameHeight, kFrameRange, dialog.preview);
-    dialog.adjustments[2] = AddValueRow(
-        rows, 2, "Bevel stre_ngth (%):", "How much of the bevel is mixed into the picture",
-        &dialog.values.tone, kToneRange, dialog.preview);
-    dialog.adjustments[3] =
-        AddValueRow(rows, 3, "_Softening (blur passes):", "Blur passes over the bevel",
-                    &dialog.values.blur, kBlurRange, dialog.preview);
+    for (int i = 0; i < 4; ++i) {
+        const SettingField& field = kSettingFields[i];
+        dialog.adjustments[i] =
+            AddValueRow(GTK_TABLE(table), i, DialogLabel(field).c_str(), field.help,
+                        &(dialog.values.*field.member), field.range, dialog.preview);
+    }
     gtk_widget_show_all(window);
     // The whole area at 1:1 when it fits, else fitted into the largest size, keeping its shape.
     if (dialog.area.width > 0 && dialog.area.height > 0) {
@@ -263,7 +252,7 @@ bool RunFilterDialog(const FilterModule& module, const std::string& title, gint3
     int response;
     while ((response = gimp_dialog_run(GIMP_DIALOG(window))) == kResetResponse) {
         for (int i = 0; i < 4; ++i) {
-            gtk_adjustment_set_value(dialog.adjustments[i], SettingValue(kDefaultSettings, i));
+            gtk_adjustment_set_value(dialog.adjustments[i], SettingDefault(kSettingFields[i]));
         }
     }
     bool ok = response == GTK_RESPONSE_OK;

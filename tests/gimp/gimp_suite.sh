@@ -13,8 +13,8 @@ root=$(pwd)
 # second, grabs of the dialog until its preview shows what OK would make of the picture with the
 # saved settings (or a few seconds have passed), then a new tone typed into its field and OK; the
 # third, with a rectangle selected, grabbed the same way and confirmed; the fourth, with a
-# feathered ellipse, grabbed once its preview holds still and confirmed; the fifth, on a large
-# grey picture, grabbed while renders run, then reset and confirmed. The first dialog comes up only
+# feathered ellipse, grabbed once its preview shows a render and holds still, and confirmed; the
+# fifth, on a large grey picture, grabbed while renders run, then reset and confirmed. The first dialog comes up only
 # when every run before it is over, and each later one only once cases.scm has saved what the one
 # before left, so the user's settings file is copied at those points for the checks.
 dialog_window() {  # the id of the dialog, once one shows
@@ -61,17 +61,12 @@ drive_dialogs() {  # drive_dialogs WORK BIN
             "$work/host/preview-selection.png" && break
     done
     xdotool windowfocus --sync "$window" key alt+o
-    # The fourth, with a feathered ellipse: grabbed once two grabs a little apart agree.
+    # The fourth, with a feathered ellipse: what OK makes of it is not known yet, so the grabs go
+    # on while the preview shows the plain picture under the selection's bounds (a render can take
+    # seconds to come on a busy machine), then until two grabs a little apart agree.
     wait_for "$work/gimp/dialog-selection.png" || return 1
     window=$(dialog_window) || return 1
-    sleep 0.5
-    import -window "$window" "$work/preview-feathered.png"
-    for _ in $(seq 20); do
-        sleep 0.3
-        import -window "$window" "$work/preview-feathered-again.png"
-        cmp -s "$work/preview-feathered.png" "$work/preview-feathered-again.png" && break
-        mv "$work/preview-feathered-again.png" "$work/preview-feathered.png"
-    done
+    settled_grab "$window" "$work/preview-feathered.png" "$bin"
     xdotool windowfocus --sync "$window" key alt+o
     # The fifth, on a large plain grey picture: once the bevel shows, each change is followed by
     # grabs as fast as they come while the new render runs; then Reset and OK.
@@ -94,6 +89,24 @@ drive_dialogs() {  # drive_dialogs WORK BIN
         done
     done
     xdotool key alt+r sleep 0.3 key alt+o
+}
+settled_grab() {  # settled_grab WINDOW SHOT BIN: the feathered dialog's preview, once it is drawn
+    local window=$1 shot=$2 bin=$3
+    wait_for "$work/feathered-bounds" || return 1
+    # shellcheck disable=SC2046  # four numbers
+    "$bin/gimp_pictures" crop "$work/pictures/rgb.png" "$work/feathered-plain.png" \
+        $(cat "$work/feathered-bounds") || return 1
+    for _ in $(seq 40); do
+        sleep 0.3
+        import -window "$window" "$shot"
+        "$bin/gimp_pictures" contains "$shot" "$work/feathered-plain.png" 2>/dev/null || break
+    done
+    for _ in $(seq 20); do
+        sleep 0.3
+        import -window "$window" "$shot.again.png"
+        cmp -s "$shot" "$shot.again.png" && break
+        mv "$shot.again.png" "$shot"
+    done
 }
 wait_for() {  # wait_for FILE: true once it exists (within a minute)
     for _ in $(seq 600); do
@@ -282,8 +295,8 @@ check "with a selection OK bevels the selected part as the host does" \
     "$work/host/preview-selection.png" 12 9
 feathered_preview() {  # the preview holds OK's result over the selection's bounds
     local bounds
-    bounds=$(sed -n 's/^feathered bounds: //p' "$work/gimp-cases.log")
-    [ -n "$bounds" ] || { echo "no bounds in the case log"; return 1; }
+    bounds=$(cat "$work/feathered-bounds" 2>/dev/null)
+    [ -n "$bounds" ] || { echo "cases.scm wrote no bounds"; return 1; }
     # shellcheck disable=SC2086  # four numbers
     "$bin/gimp_pictures" crop "$work/gimp/dialog-feathered.png" "$work/feathered-part.png" \
         $bounds &&

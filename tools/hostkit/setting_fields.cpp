@@ -1,4 +1,4 @@
-// setting_fields.cpp: the record's fields through the table, and the summary texts give.
+// setting_fields.cpp: the record's fields through the table, and a setting's one-line summary.
 #include "setting_fields.h"
 
 std::int32_t SettingValue(const FilterSettings& values, int index) {

@@ -5,7 +5,8 @@
 // The words are said once, here, so that a setting is called the same everywhere; the module's own
 // dialog keeps its resource text, whose labels these are. The bounds and the defaults are the
 // module's (contract/settings_format.h) and are only pointed at. The rows are in the record's
-// order, which is the file's.
+// order, which is the file's. The page's build reads the rows with a pattern: each keeps its four
+// words as plain string literals, then the range's name and the field.
 #pragma once
 
 #include <cstdint>

@@ -31,9 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = folder + kSettingsFileName;
     EmptyFolder(folder);
     LoadSettings(folder.c_str());
-    FUZZ_CHECK(std::memcmp(&g_settings, &kDefaultSettings, sizeof g_settings) == 0,
-               "no file, yet the record is %d %d %d %d", g_settings.frameWidth,
-               g_settings.frameHeight, g_settings.tone, g_settings.blur);
+    FUZZ_CHECK(SameSettings(g_settings, kDefaultSettings), "no file, yet the record is %d %d %d %d",
+               g_settings.frameWidth, g_settings.frameHeight, g_settings.tone, g_settings.blur);
 
     std::uint8_t file[kMaxFileBytes];
     std::memcpy(file, data, size);
@@ -57,10 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                run.gets, run.puts, kHeight);
     FUZZ_CHECK(PlatformLiveBlocks() == liveBefore, "%d blocks live after the run, %d before",
                PlatformLiveBlocks(), liveBefore);
-    FUZZ_CHECK(std::memcmp(&g_settings, &expected, sizeof expected) == 0,
-               "record %d %d %d %d, file gives %d %d %d %d", g_settings.frameWidth,
-               g_settings.frameHeight, g_settings.tone, g_settings.blur, expected.frameWidth,
-               expected.frameHeight, expected.tone, expected.blur);
+    FUZZ_CHECK(SameSettings(g_settings, expected), "record %d %d %d %d, file gives %d %d %d %d",
+               g_settings.frameWidth, g_settings.frameHeight, g_settings.tone, g_settings.blur,
+               expected.frameWidth, expected.frameHeight, expected.tone, expected.blur);
     if (expected.tone == 0) {
         FUZZ_CHECK(run.unchanged, "tone 0 changed the image (frame %d x %d, blur %d)",
                    expected.frameWidth, expected.frameHeight, expected.blur);

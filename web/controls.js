@@ -1,13 +1,16 @@
 // controls.js: the four settings controls, the numbers shown beside them, and their memory in the
 // browser between visits.
 //
-// The controls' bounds and first values are in index.html, filled in from the module's settings
-// facts (src/contract/settings_format.h). Values read back from storage are
-// put into the controls as they are: a range input clamps what it is given into its own bounds,
-// so a damaged or older stored record cannot reach the module out of bounds.
+// The controls, with their words, bounds and first values, are in index.html, filled in from the
+// settings' table (tools/hostkit/setting_fields.h) and the module's settings facts
+// (src/contract/settings_format.h). Values read back from storage are put into the controls as
+// they are: a range input clamps what it is given into its own bounds, so a damaged or older
+// stored record cannot reach the module out of bounds.
 
-// In the order of the module's settings record: frame width, frame height, tone, blur.
-export const settingNames = ['width', 'height', 'tone', 'blur'];
+// The settings' keys, the controls' ids, in the order of the module's settings record, which is
+// the order index.html lists them in.
+export const settingNames = Array.from(document.querySelectorAll('input[data-setting]'),
+    (input) => input.id);
 const storageKey = 'button.settings';
 
 function control(name) { return document.getElementById(name); }

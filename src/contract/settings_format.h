@@ -2,10 +2,11 @@
 // layout and size, the file's name and the longest folder text, the values a missing file stands
 // for, and the bounds the options dialog keeps.
 //
-// Constants only, stated here once: the module, its dialog and the host (which links none of the
-// module's code) all include this header. The record is the file's memory image: four 32-bit
-// signed integers, little-endian on every target the module runs on, no header, magic or version.
-// Values are taken as stored; only the options dialog keeps them within its bounds.
+// Constants and the record's equality, stated here once: the module, its dialog and the host
+// (which links none of the module's code) all include this header. The record is the file's memory
+// image: four 32-bit signed integers, little-endian on every target the module runs on, no header,
+// magic or version. Values are taken as stored; only the options dialog keeps them within its
+// bounds.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,12 @@ struct FilterSettings {
 constexpr int kSettingsFileBytes = 16;
 static_assert(sizeof(FilterSettings) == kSettingsFileBytes,
               "the settings file is the record's memory image");
+
+// Whether two records hold the same four values.
+constexpr bool SameSettings(const FilterSettings& a, const FilterSettings& b) {
+    return a.frameWidth == b.frameWidth && a.frameHeight == b.frameHeight && a.tone == b.tone &&
+           a.blur == b.blur;
+}
 
 // The file's name; the host's folder text comes straight before it.
 constexpr char kSettingsFileName[] = "tavrel.dat";

@@ -44,6 +44,14 @@
             ((string=? (car names) "plug-in-button") (note "menu: " (car menus)))
             (else (loop (cdr menus) (cdr names)))))))
 
+; The settings' arguments as the procedure database records them: name and description.
+(define (arguments)
+  (let loop ((number 3))
+    (if (< number 7)
+        (let ((argument (gimp-procedural-db-proc-arg "plug-in-button" number)))
+          (note "argument: " (cadr argument) ": " (caddr argument))
+          (loop (+ number 1))))))
+
 (define (pictures)
   (filter-picture "rgb.png" "rgb.png" 7 9 80 2)
   (filter-picture "rgba.png" "rgba.png" 12 12 50 1)
@@ -133,15 +141,21 @@
         (note "dialog-selection.png: FAILED: plug-in-button reported an error"))
     (gimp-image-delete image))
   ; A feathered ellipse: the preview must show what OK makes of the selection's bounds, soft edges
-  ; included. The bounds go to the case log for gimp_suite.sh.
+  ; included. The bounds (X Y W H) go to a file of their own, closed at once, which gimp_suite.sh's
+  ; dialog driver reads while the dialog is open.
   (let* ((image (open-picture "rgb.png")) (drawable (drawable-of image)))
     (gimp-context-set-feather TRUE)
     (gimp-context-set-feather-radius 8 8)
     (gimp-image-select-ellipse image CHANNEL-OP-REPLACE 12 9 110 84)
     (gimp-context-set-feather FALSE)
-    (let ((bounds (cdr (gimp-selection-bounds image))))
-      (note "feathered bounds: " (car bounds) " " (cadr bounds) " "
-            (- (caddr bounds) (car bounds)) " " (- (cadddr bounds) (cadr bounds))))
+    (let ((bounds (cdr (gimp-selection-bounds image)))
+          (port (open-output-file (path "feathered-bounds"))))
+      (display (string-append (number->string (car bounds)) " " (number->string (cadr bounds)) " "
+                              (number->string (- (caddr bounds) (car bounds))) " "
+                              (number->string (- (cadddr bounds) (cadr bounds))))
+               port)
+      (newline port)
+      (close-output-port port))
     (if (succeeds? (plug-in-button RUN-INTERACTIVE image drawable 1 1 1 1))
         (begin (save image drawable "dialog-feathered.png") (note "dialog-feathered.png: ok"))
         (note "dialog-feathered.png: FAILED: plug-in-button reported an error"))
@@ -160,6 +174,7 @@
     (gimp-image-delete image)))
 
 (registration)
+(arguments)
 (pictures)
 (selection)
 (offset-layer)

@@ -116,7 +116,8 @@
     (gimp-image-delete image)))
 
 ; The dialog, driven by gimp3_suite.sh: changed and confirmed, the last values taken from it by a
-; repeat, confirmed again as it opens, then opened over a selection and cancelled. A repeat's arguments are not used.
+; repeat, confirmed again as it opens, then opened over a selection and cancelled, then over a
+; feathered ellipse and confirmed. A repeat's arguments are not used.
 (define (run-and-save picture result mode . selection)
   (let ((image (open-picture picture)))
     (unless (null? selection)
@@ -128,11 +129,36 @@
                      ": FAILED: plug-in-button reported an error"))
     (save-layer image 0 result)
     (gimp-image-delete image)))
+; A feathered ellipse: the preview must show what OK makes of the selection's bounds, soft edges
+; included. The bounds (X Y W H) go to a file of their own, closed at once, which gimp3_suite.sh's
+; dialog driver reads while the dialog is open.
+(define (feathered-dialog)
+  (let ((image (open-picture "rgb.png")))
+    (gimp-context-set-feather TRUE)
+    (gimp-context-set-feather-radius 8 8)
+    (gimp-image-select-ellipse image CHANNEL-OP-REPLACE 12 9 110 84)
+    (gimp-context-set-feather FALSE)
+    (let ((bounds (cdr (gimp-selection-bounds image)))
+          (port (open-output-file (path "feathered-bounds"))))
+      (display (string-append (number->string (car bounds)) " " (number->string (cadr bounds)) " "
+                              (number->string (- (caddr bounds) (car bounds))) " "
+                              (number->string (- (cadddr bounds) (cadr bounds))))
+               port)
+      (newline port)
+      (close-output-port port))
+    (note "dialog-feathered.png"
+          (if (succeeds? (plug-in-button #:run-mode RUN-INTERACTIVE #:image image
+                                         #:drawables (layers-of image)))
+              ": ok"
+              ": FAILED: plug-in-button reported an error"))
+    (save-layer image 0 "dialog-feathered.png")
+    (gimp-image-delete image)))
 (define (interactive)
   (run-and-save "rgb.png" "dialog.png" RUN-INTERACTIVE)
   (run-and-save "greya.png" "last.png" RUN-WITH-LAST-VALS)
   (run-and-save "rgb.png" "dialog-again.png" RUN-INTERACTIVE)
-  (run-and-save "rgb.png" "cancelled.png" RUN-INTERACTIVE 40 30 70 50))
+  (run-and-save "rgb.png" "cancelled.png" RUN-INTERACTIVE 40 30 70 50)
+  (feathered-dialog))
 
 
 (pictures)

@@ -15,8 +15,9 @@ root=$(pwd)
 # its bottom edge (the preview above them takes the picture's height), once its width is the one
 # expected. The first dialog is grabbed until its preview shows what OK would make of the picture
 # with the defaults (or a few seconds have passed), then gets a new tone and OK; the second gets
-# OK as it opens; the third, over a selection, is grabbed likewise and cancelled. Each next one
-# is told from the one before by the picture that cases3.scm saves between them.
+# OK as it opens; the third, over a selection, is grabbed likewise and cancelled; the fourth, over
+# a feathered ellipse, is grabbed once its preview shows a render and holds still, and gets OK.
+# Each next one is told from the one before by the picture that cases3.scm saves between them.
 dialog_window() {  # the id of the dialog, once one shows
     local id
     for _ in $(seq 600); do
@@ -56,11 +57,35 @@ grab_until() {  # grab_until SHOT PART: grabs the dialog until its preview shows
     done
     return 0
 }
+settled_grab() {  # settled_grab SHOT: the feathered dialog's preview, once it is drawn
+    # What OK makes of it is not known yet, so the grabs go on while the preview shows the plain
+    # picture under the selection's bounds (a render can take seconds to come on a busy machine),
+    # then until two grabs a little apart agree.
+    local shot=$work/$1
+    for _ in $(seq 600); do
+        [ -f "$work/feathered-bounds" ] && break
+        sleep 0.1
+    done
+    # shellcheck disable=SC2046  # four numbers
+    "$bin/gimp_pictures" crop "$work/pictures/rgb.png" "$work/feathered-plain.png" \
+        $(cat "$work/feathered-bounds") || return 1
+    for _ in $(seq 40); do
+        sleep 0.3
+        import -window "$window" "$shot"
+        "$bin/gimp_pictures" contains "$shot" "$work/feathered-plain.png" 2>/dev/null || break
+    done
+    for _ in $(seq 20); do
+        sleep 0.3
+        import -window "$window" "$shot.again.png"
+        cmp -s "$shot" "$shot.again.png" && break
+        mv "$shot.again.png" "$shot"
+    done
+}
 drive_dialogs() {
     local window bottom
     open_dialog || return 1
     grab_until preview.png preview.png
-    click 220 147  # the tone's field
+    click 130 147  # the tone's field
     xdotool key ctrl+a type 35
     xdotool key Tab sleep 0.3
     click 322 30  # OK
@@ -71,6 +96,10 @@ drive_dialogs() {
     open_dialog || return 1
     grab_until preview-selection.png preview-selection.png
     click 231 30  # Cancel
+    saved cancelled.png || return 1
+    open_dialog || return 1
+    settled_grab preview-feathered.png
+    click 322 30
 }
 if [ "${1:-}" = --gimp ]; then  # inside xvfb-run: GIMP and the driver
     work=$2 bin=$3
@@ -159,12 +188,11 @@ registered() {  # registered TEXT: the record of plug-in-button holds TEXT
 check "the menu label is the module's title" registered '"Button..."'
 check "the menu entry is in Filters > Decor" registered '(menu-path "<Image>/Filters/Decor")'
 check "RGB and grey images, with or without alpha" registered '"RGB*, GRAY*"'
-for argument in 'width" "Le_ft and right bands (px)" "Columns of the light and dark edges at the left and right" 3 1 100 12' \
-    'height" "_Top and bottom bands (px)" "Rows of the light and dark bands at the top and bottom" 3 1 100 12' \
-    'tone" "To_ne (%)" "Strength of the mix, in percent" 3 0 100 50' \
-    'blur" "_Blur passes" "Softening passes over the bevel" 3 0 10 1'; do
-    check "the argument ${argument%%\"*}: label, help, bounds and default" registered "\"$argument)"
-done
+# An int argument (3) with the words, bounds and default of the settings' table.
+while IFS=$'\t' read -r key label help _ low high default; do
+    check "the argument $key: the settings' label, help, bounds and default" registered \
+        "\"$key\" \"$label\" \"$help\" 3 $low $high $default)"
+done < <("$bin/setting_words")
 for case in "rgb.png 7 9 80 2" "rgba.png 12 12 50 1" "grey.png 30 5 100 4" "greya.png 3 15 65 0"; do
     read -r name w h t b <<<"$case"
     host "$work/pictures/$name" "$name" "$w" "$h" "$t" "$b"
@@ -213,6 +241,17 @@ check "the dialog's preview shows what OK makes of the picture" \
     "$bin/gimp_pictures" contains "$work/preview.png" "$work/host/preview.png"
 check "with a selection, the preview shows what OK makes of the selection" \
     "$bin/gimp_pictures" contains "$work/preview-selection.png" "$work/host/preview-selection.png"
+feathered_preview() {  # the preview holds OK's result over the selection's bounds
+    local bounds
+    bounds=$(cat "$work/feathered-bounds" 2>/dev/null)
+    [ -n "$bounds" ] || { echo "cases3.scm wrote no bounds"; return 1; }
+    # shellcheck disable=SC2086  # four numbers
+    "$bin/gimp_pictures" crop "$work/gimp/dialog-feathered.png" "$work/feathered-part.png" \
+        $bounds &&
+        "$bin/gimp_pictures" contains "$work/preview-feathered.png" "$work/feathered-part.png"
+}
+check "with a feathered selection the preview shows what OK makes of it, soft edges included" \
+    feathered_preview
 check "runs leave no folder behind" \
     test -z "$(find "$work/tmp" -mindepth 1 -name 'button-*' -print -quit)"
 

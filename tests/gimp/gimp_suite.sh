@@ -13,8 +13,8 @@ root=$(pwd)
 # second, grabs of the dialog until its preview shows what OK would make of the picture with the
 # saved settings (or a few seconds have passed), then a new tone typed into its field and OK; the
 # third, with a rectangle selected, grabbed the same way and confirmed; the fourth, with a
-# feathered ellipse, grabbed once its preview holds still and confirmed; the fifth, on a large
-# grey picture, grabbed while renders run, then reset and confirmed. The first dialog comes up only
+# feathered ellipse, grabbed once its preview shows a render and holds still, and confirmed; the
+# fifth, on a large grey picture, grabbed while renders run, then reset and confirmed. The first dialog comes up only
 # when every run before it is over, and each later one only once cases.scm has saved what the one
 # before left, so the user's settings file is copied at those points for the checks.
 dialog_window() {  # the id of the dialog, once one shows
@@ -48,7 +48,7 @@ drive_dialogs() {  # drive_dialogs WORK BIN
         import -window "$window" "$work/preview.png"
         "$bin/gimp_pictures" contains "$work/preview.png" "$work/host/preview.png" && break
     done
-    xdotool windowfocus --sync "$window" key alt+n ctrl+a type 35
+    xdotool windowfocus --sync "$window" key alt+t ctrl+a type 35
     xdotool key Tab sleep 0.3 key alt+o
     # The third, with a rectangle selected: grabs until the preview shows what OK will make of it.
     wait_for "$work/gimp/dialog.png" || return 1
@@ -61,23 +61,18 @@ drive_dialogs() {  # drive_dialogs WORK BIN
             "$work/host/preview-selection.png" && break
     done
     xdotool windowfocus --sync "$window" key alt+o
-    # The fourth, with a feathered ellipse: grabbed once two grabs a little apart agree.
+    # The fourth, with a feathered ellipse: what OK makes of it is not known yet, so the grabs go
+    # on while the preview shows the plain picture under the selection's bounds (a render can take
+    # seconds to come on a busy machine), then until two grabs a little apart agree.
     wait_for "$work/gimp/dialog-selection.png" || return 1
     window=$(dialog_window) || return 1
-    sleep 0.5
-    import -window "$window" "$work/preview-feathered.png"
-    for _ in $(seq 20); do
-        sleep 0.3
-        import -window "$window" "$work/preview-feathered-again.png"
-        cmp -s "$work/preview-feathered.png" "$work/preview-feathered-again.png" && break
-        mv "$work/preview-feathered-again.png" "$work/preview-feathered.png"
-    done
+    settled_grab "$window" "$work/preview-feathered.png" "$bin"
     xdotool windowfocus --sync "$window" key alt+o
     # The fifth, on a large plain grey picture: once the bevel shows, each change is followed by
     # grabs as fast as they come while the new render runs; then Reset and OK.
     wait_for "$work/gimp/dialog-feathered.png" || return 1
     window=$(dialog_window) || return 1
-    xdotool windowfocus --sync "$window" key alt+l ctrl+a type 100
+    xdotool windowfocus --sync "$window" key alt+w ctrl+a type 100
     xdotool key Tab
     for _ in $(seq 30); do
         sleep 0.2
@@ -86,7 +81,7 @@ drive_dialogs() {  # drive_dialogs WORK BIN
     done
     local shot=0
     for tone in 90 75 60 45; do
-        xdotool key alt+n ctrl+a type "$tone"
+        xdotool key alt+t ctrl+a type "$tone"
         xdotool key Tab
         for _ in $(seq 10); do
             import -window "$window" "$work/flicker/$shot.png"
@@ -94,6 +89,24 @@ drive_dialogs() {  # drive_dialogs WORK BIN
         done
     done
     xdotool key alt+r sleep 0.3 key alt+o
+}
+settled_grab() {  # settled_grab WINDOW SHOT BIN: the feathered dialog's preview, once it is drawn
+    local window=$1 shot=$2 bin=$3
+    wait_for "$work/feathered-bounds" || return 1
+    # shellcheck disable=SC2046  # four numbers
+    "$bin/gimp_pictures" crop "$work/pictures/rgb.png" "$work/feathered-plain.png" \
+        $(cat "$work/feathered-bounds") || return 1
+    for _ in $(seq 40); do
+        sleep 0.3
+        import -window "$window" "$shot"
+        "$bin/gimp_pictures" contains "$shot" "$work/feathered-plain.png" 2>/dev/null || break
+    done
+    for _ in $(seq 20); do
+        sleep 0.3
+        import -window "$window" "$shot.again.png"
+        cmp -s "$shot" "$shot.again.png" && break
+        mv "$shot.again.png" "$shot"
+    done
 }
 wait_for() {  # wait_for FILE: true once it exists (within a minute)
     for _ in $(seq 600); do
@@ -220,6 +233,10 @@ progress_counts() {
 check "a caller's progress lent to plug-in-button is started once and ended" progress_counts
 
 check "the menu entry is Filters > Decor > Button..." logged "menu: <Image>/Filters/Decor/Button..."
+while IFS=$'\t' read -r key _ _ summary _; do
+    check "the argument $key: its name and the settings' summary of it" logged \
+        "argument: $key: $summary"
+done < <("$bin/setting_words")
 for case in "rgb.png 7 9 80 2" "rgba.png 12 12 50 1" "grey.png 30 5 100 4" "greya.png 3 15 65 0"; do
     read -r name w h t b <<<"$case"
     host "$work/pictures/$name" "$name" "$w" "$h" "$t" "$b"
@@ -278,8 +295,8 @@ check "with a selection OK bevels the selected part as the host does" \
     "$work/host/preview-selection.png" 12 9
 feathered_preview() {  # the preview holds OK's result over the selection's bounds
     local bounds
-    bounds=$(sed -n 's/^feathered bounds: //p' "$work/gimp-cases.log")
-    [ -n "$bounds" ] || { echo "no bounds in the case log"; return 1; }
+    bounds=$(cat "$work/feathered-bounds" 2>/dev/null)
+    [ -n "$bounds" ] || { echo "cases.scm wrote no bounds"; return 1; }
     # shellcheck disable=SC2086  # four numbers
     "$bin/gimp_pictures" crop "$work/gimp/dialog-feathered.png" "$work/feathered-part.png" \
         $bounds &&

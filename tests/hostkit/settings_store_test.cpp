@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 #include "hostkit/file_paths.h"
@@ -12,8 +13,7 @@
 namespace {
 
 bool operator==(const FilterSettings& a, const FilterSettings& b) {
-    return a.frameWidth == b.frameWidth && a.frameHeight == b.frameHeight && a.tone == b.tone &&
-           a.blur == b.blur;
+    return SameSettings(a, b);
 }
 
 std::string Text(const FilterSettings& s) {
@@ -155,6 +155,22 @@ TEST(SettingsStore, TheFirstValueOutsideTheDialogsBoundsIsNamed) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FirstOutOfBounds(c.values), c.message) << Text(c.values);
+}
+
+// The settings' table is read row by row as the record's fields and the file's words (the page's
+// build reads its rows that way too), and its keys are names scripts call the settings by.
+TEST(SettingsStore, TheTablesRowsAreTheRecordsFieldsInFileOrder) {
+    const char* const keys[] = {"width", "height", "tone", "blur"};
+    for (int i = 0; i < 4; ++i) {
+        FilterSettings values = {};
+        SetSettingValue(&values, i, 1000 + i);
+        std::int32_t words[4];
+        std::memcpy(words, &values, sizeof words);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(words[k], k == i ? 1000 + i : 0) << "row " << i << ", word " << k;
+        EXPECT_EQ(SettingValue(values, i), 1000 + i);
+        EXPECT_STREQ(kSettingFields[i].key, keys[i]);
+    }
 }
 
 TEST(SettingsStore, AScratchFolderHoldsTheValuesAndGoesAwayWhole) {

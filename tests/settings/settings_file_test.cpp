@@ -18,8 +18,7 @@
 // these two by argument-dependent lookup, which searches only FilterSettings' own (global)
 // namespace.
 static bool operator==(const FilterSettings& a, const FilterSettings& b) {
-    return a.frameWidth == b.frameWidth && a.frameHeight == b.frameHeight && a.tone == b.tone &&
-           a.blur == b.blur;
+    return SameSettings(a, b);
 }
 
 static void PrintTo(const FilterSettings& s, std::ostream* out) {

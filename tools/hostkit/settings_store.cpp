@@ -6,23 +6,6 @@
 #include "hostkit/file_paths.h"
 #include "hostkit/os/os_settings.h"
 
-const SettingBound kSettingBounds[4] = {{"width", kFrameRange.lower, kFrameRange.upper},
-                                        {"height", kFrameRange.lower, kFrameRange.upper},
-                                        {"tone", kToneRange.lower, kToneRange.upper},
-                                        {"blur", kBlurRange.lower, kBlurRange.upper}};
-
-std::int32_t SettingValue(const FilterSettings& values, int index) {
-    const std::int32_t fields[4] = {values.frameWidth, values.frameHeight, values.tone,
-                                    values.blur};
-    return fields[index];
-}
-
-void SetSettingValue(FilterSettings* values, int index, std::int32_t value) {
-    std::int32_t* fields[4] = {&values->frameWidth, &values->frameHeight, &values->tone,
-                               &values->blur};
-    *fields[index] = value;
-}
-
 SettingsFileRead InspectSettingsFile(const std::string& folder) {
     SettingsFileRead read;
     unsigned char bytes[kSettingsFileBytes] = {};
@@ -102,10 +85,10 @@ std::string SettingsFolderProblem(const std::string& folder) {
 std::string FirstOutOfBounds(const FilterSettings& values) {
     for (int i = 0; i < 4; ++i) {
         std::int32_t v = SettingValue(values, i);
-        const SettingBound& bound = kSettingBounds[i];
-        if (v < bound.low || v > bound.high) {
-            return std::string(bound.name) + " must be " + std::to_string(bound.low) + " to " +
-                   std::to_string(bound.high) + ", not " + std::to_string(v);
+        const SettingField& field = kSettingFields[i];
+        if (v < field.range.lower || v > field.range.upper) {
+            return std::string(field.key) + " must be " + std::to_string(field.range.lower) +
+                   " to " + std::to_string(field.range.upper) + ", not " + std::to_string(v);
         }
     }
     return "";

@@ -1,5 +1,6 @@
 // settings_store.h: the module's settings file as every host of ours reads and writes it, the
-// options dialog's bounds that hosts apply as well, and the folders the file lives in.
+// options dialog's bounds that hosts apply as well (with the settings' table, setting_fields.h),
+// and the folders the file lives in.
 //
 // The file's layout, name and folder limit, the defaults and the bounds are the module's own
 // (contract/settings_format.h): sixteen bytes, the record's four values as 32-bit little-endian
@@ -13,18 +14,7 @@
 #include <string>
 
 #include "contract/settings_format.h"
-
-// The settings in file order, each with the name hosts give it and the dialog's bounds.
-struct SettingBound {
-    const char* name;  // "width", "height", "tone", "blur"
-    int low;           // both included
-    int high;
-};
-extern const SettingBound kSettingBounds[4];
-
-// The record's fields in file order (0 width, 1 height, 2 tone, 3 blur).
-std::int32_t SettingValue(const FilterSettings& values, int index);
-void SetSettingValue(FilterSettings* values, int index, std::int32_t value);
+#include "hostkit/setting_fields.h"
 
 // What reading folder's settings file found. kMissing: no file (nor, perhaps, the folder); kWhole:
 // at least kSettingsFileBytes; kShort: fewer (a freshly loaded module then reads zeros after them);

@@ -6,7 +6,7 @@
 // read here at full size on the main loop and handed to the preview queue, which runs the module
 // for the whole area's size on a worker thread with the dialog's values in a private settings
 // folder. A timer collects the result and, if it still matches what is on screen, mixes it into
-// the picture by the selection in linear light, as GIMP's merge of the real run's result does,
+// the picture by the selection as GIMP's merge of the real run's result does (selection_mix.h),
 // and draws it at the preview's scale (preview_view.h). GimpPreview draws the plain picture before
 // asking for a render; the last result is drawn over it at once, so the bevel stays on screen until
 // the new one is ready. The user's settings file is written only when OK is pressed, by the caller.
@@ -22,6 +22,8 @@
 #include "hostkit/settings_store.h"
 #include "preview_queue.h"
 #include "preview_view.h"
+#include "selection_mix.h"
+#include "setting_label.h"
 
 namespace {
 
@@ -36,9 +38,7 @@ struct Dialog {
     FilterArea area;
     ServedFormat served;
     GeglBuffer* source;
-    GeglBuffer* mask;  // the selection's, null without one
-    int maskX;         // the drawable's offset in the image, where the mask lies
-    int maskY;
+    SelectionMask selection;
     FilterSettings values;
     GimpPreview* preview;
     GtkAdjustment* adjustments[4];  // in the record's order
@@ -71,42 +71,14 @@ void Draw(const Dialog& dialog, const std::vector<unsigned char>& pixels, int x,
                            height, kTypes[dialog.served.channels], pixels.data(), rowstride);
 }
 
-bool SameValues(const FilterSettings& a, const FilterSettings& b) {
-    return a.frameWidth == b.frameWidth && a.frameHeight == b.frameHeight && a.tone == b.tone &&
-           a.blur == b.blur;
-}
-
-// The render mixed into the plain pixels it was made from by the selection's weights, as GIMP
-// merges a filter's result: in linear light, through babl both ways as GIMP converts.
-void MixInLinearLight(const Dialog& dialog, const std::vector<float>& weights,
-                      std::vector<unsigned char>* result) {
-    static const char* const kLinear[] = {"", "Y float", "YA float", "RGB float", "RGBA float"};
-    int channels = dialog.served.channels;
-    const Babl* linear = babl_format_with_space(kLinear[channels], dialog.served.format);
-    long count = long(weights.size());
-    std::vector<float> plain(weights.size() * size_t(channels));
-    std::vector<float> filtered(plain.size());
-    babl_process(babl_fish(dialog.served.format, linear), dialog.readPixels.data(), plain.data(),
-                 count);
-    babl_process(babl_fish(dialog.served.format, linear), result->data(), filtered.data(), count);
-    MixBySelection(plain, weights, channels, &filtered);
-    babl_process(babl_fish(linear, dialog.served.format), filtered.data(), result->data(), count);
-}
-
 void DrawRender(Dialog* dialog, PreviewJob* job) {
     int channels = dialog->served.channels;
-    if (dialog->mask != nullptr) {
-        std::vector<float> mask(size_t(job->width) * size_t(job->height));
-        GeglRectangle part = {dialog->area.x + job->left + dialog->maskX,
-                              dialog->area.y + job->top + dialog->maskY, job->width, job->height};
-        gegl_buffer_get(dialog->mask, &part, 1.0, babl_format("Y float"), mask.data(),
-                        GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
-        MixInLinearLight(*dialog, mask, &job->pixels);
-    }
+    AreaPart part = {job->left, job->top, job->width, job->height};
+    MixBySelectionMask(dialog->selection, dialog->served, dialog->area, part, dialog->readPixels,
+                       &job->pixels);
     const PreviewView& view = dialog->pendingView;
     dialog->drawn =
-        ScaleToView(job->pixels, channels, AreaPart{job->left, job->top, job->width, job->height},
-                    view, dialog->area.width, dialog->area.height);
+        ScaleToView(job->pixels, channels, part, view, dialog->area.width, dialog->area.height);
     dialog->drawnView = view;
     Draw(*dialog, dialog->drawn, 0, 0, view.width, view.height, view.width * channels);
 }
@@ -118,7 +90,7 @@ gboolean CollectRenders(gpointer data) {
         if (!job->error.empty()) {
             g_printerr("button-gimp: preview: %s\n", job->error.c_str());
         } else if (!dialog->queue.waiting && CurrentView(*dialog) == dialog->pendingView &&
-                   SameValues(job->settings, dialog->values)) {
+                   SameSettings(job->settings, dialog->values)) {
             DrawRender(dialog, job.get());
         }
     }
@@ -201,8 +173,8 @@ bool RunFilterDialog(const FilterModule& module, const std::string& title, gint3
     dialog.source = gimp_drawable_get_buffer(drawable);
     gint32 image = gimp_item_get_image(drawable);
     if (!gimp_selection_is_empty(image)) {
-        dialog.mask = gimp_drawable_get_buffer(gimp_image_get_selection(image));
-        gimp_drawable_offsets(drawable, &dialog.maskX, &dialog.maskY);
+        dialog.selection.buffer = gimp_drawable_get_buffer(gimp_image_get_selection(image));
+        gimp_drawable_offsets(drawable, &dialog.selection.drawableX, &dialog.selection.drawableY);
     }
     // Each row clamps its value into the dialog's bounds, as the module's own dialog does.
     dialog.values = *values;
@@ -232,24 +204,17 @@ bool RunFilterDialog(const FilterModule& module, const std::string& title, gint3
     gtk_box_pack_start(GTK_BOX(box), preview, TRUE, TRUE, 0);
     g_signal_connect(preview, "invalidated", G_CALLBACK(RequestRender), &dialog);
 
-    // In the order of the procedure's arguments, each saying what it sets.
+    // In the order of the procedure's arguments, in the settings' own words, their help the tip.
     GtkWidget* table = gtk_table_new(4, 3, FALSE);
     gtk_table_set_col_spacings(GTK_TABLE(table), 6);
     gtk_table_set_row_spacings(GTK_TABLE(table), 6);
     gtk_box_pack_start(GTK_BOX(box), table, FALSE, FALSE, 0);
-    GtkTable* rows = GTK_TABLE(table);
-    dialog.adjustments[0] = AddValueRow(rows, 0, "_Left and right bands (px):",
-                                        "Columns of the light and dark bands at the left and right",
-                                        &dialog.values.frameWidth, kFrameRange, dialog.preview);
-    dialog.adjustments[1] = AddValueRow(rows, 1, "_Top and bottom bands (px):",
-                                        "Rows of the light and dark bands at the top and bottom",
-                                        &dialog.values.frameHeight, kFrameRange, dialog.preview);
-    dialog.adjustments[2] = AddValueRow(
-        rows, 2, "Bevel stre_ngth (%):", "How much of the bevel is mixed into the picture",
-        &dialog.values.tone, kToneRange, dialog.preview);
-    dialog.adjustments[3] =
-        AddValueRow(rows, 3, "_Softening (blur passes):", "Blur passes over the bevel",
-                    &dialog.values.blur, kBlurRange, dialog.preview);
+    for (int i = 0; i < 4; ++i) {
+        const SettingField& field = kSettingFields[i];
+        dialog.adjustments[i] =
+            AddValueRow(GTK_TABLE(table), i, DialogLabel(field).c_str(), field.help,
+                        &(dialog.values.*field.member), field.range, dialog.preview);
+    }
     gtk_widget_show_all(window);
     // The whole area at 1:1 when it fits, else fitted into the largest size, keeping its shape.
     if (dialog.area.width > 0 && dialog.area.height > 0) {
@@ -263,7 +228,7 @@ bool RunFilterDialog(const FilterModule& module, const std::string& title, gint3
     int response;
     while ((response = gimp_dialog_run(GIMP_DIALOG(window))) == kResetResponse) {
         for (int i = 0; i < 4; ++i) {
-            gtk_adjustment_set_value(dialog.adjustments[i], SettingValue(kDefaultSettings, i));
+            gtk_adjustment_set_value(dialog.adjustments[i], SettingDefault(kSettingFields[i]));
         }
     }
     bool ok = response == GTK_RESPONSE_OK;
@@ -272,7 +237,7 @@ bool RunFilterDialog(const FilterModule& module, const std::string& title, gint3
     if (dialog.collector != 0) g_source_remove(dialog.collector);
     gtk_widget_destroy(window);
     g_object_unref(dialog.source);
-    if (dialog.mask != nullptr) g_object_unref(dialog.mask);
+    if (dialog.selection.buffer != nullptr) g_object_unref(dialog.selection.buffer);
     if (!dialog.queue.scratchFolder.empty()) RemoveScratchFolder(dialog.queue.scratchFolder);
     if (ok) *values = dialog.values;
     return ok;

@@ -11,7 +11,9 @@
 #include <libgimp/gimp.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "gimp_plugin.h"
 #include "hostkit/settings_store.h"
@@ -19,7 +21,8 @@
 namespace {
 
 constexpr char kProcedure[] = "plug-in-button";
-constexpr int kArgumentCount = 7;
+// The run mode, the image and the drawable, then the settings.
+constexpr int kArgumentCount = 3 + int(std::size(kSettingFields));
 
 void Query() {
     FilterModule module;
@@ -32,22 +35,22 @@ void Query() {
     std::string label = FilterTitle(module) + "...";
     UnloadFilterModule(&module);
 
-    static const GimpParamDef arguments[kArgumentCount] = {
+    std::vector<GimpParamDef> arguments = {
         {GIMP_PDB_INT32, const_cast<gchar*>("run-mode"),
          const_cast<gchar*>("The run mode { RUN-INTERACTIVE (0), RUN-NONINTERACTIVE (1), "
                             "RUN-WITH-LAST-VALS (2) }")},
         {GIMP_PDB_IMAGE, const_cast<gchar*>("image"), const_cast<gchar*>("Input image")},
         {GIMP_PDB_DRAWABLE, const_cast<gchar*>("drawable"), const_cast<gchar*>("Input drawable")},
-        {GIMP_PDB_INT32, const_cast<gchar*>("width"),
-         const_cast<gchar*>(
-             "Columns of the light and dark edges at the left and right (1 to 100)")},
-        {GIMP_PDB_INT32, const_cast<gchar*>("height"),
-         const_cast<gchar*>("Rows of the light and dark bands at the top and bottom (1 to 100)")},
-        {GIMP_PDB_INT32, const_cast<gchar*>("tone"),
-         const_cast<gchar*>("Strength of the mix, in percent (0 to 100)")},
-        {GIMP_PDB_INT32, const_cast<gchar*>("blur"),
-         const_cast<gchar*>("Softening passes over the bevel (0 to 10)")},
     };
+    // The settings from their table; GIMP 2.10's PDB holds no bounds or defaults, so the help
+    // says them. The texts are sent to GIMP within the call that installs the procedure.
+    std::vector<std::string> blurbs;
+    for (const SettingField& field : kSettingFields)
+        blurbs.push_back(SettingSummary(field));
+    for (size_t i = 0; i < blurbs.size(); ++i) {
+        arguments.push_back({GIMP_PDB_INT32, const_cast<gchar*>(kSettingFields[i].key),
+                             const_cast<gchar*>(blurbs[i].c_str())});
+    }
     gimp_install_procedure(
         kProcedure, "Make the picture look like a raised push button",
         "Draws a bevel frame the size of the selection's bounding box (the whole layer without a "
@@ -56,7 +59,7 @@ void Query() {
         "filter's own settings file in the button folder of GIMP's profile; a non-interactive "
         "call leaves that file alone.",
         "The Button project", "The Button project", "2025", label.c_str(), "RGB*, GRAY*",
-        GIMP_PLUGIN, kArgumentCount, 0, arguments, nullptr);
+        GIMP_PLUGIN, kArgumentCount, 0, arguments.data(), nullptr);
     gimp_plugin_menu_register(kProcedure, "<Image>/Filters/Decor");
 }
 
@@ -105,8 +108,9 @@ void RunWithModule(const FilterModule& module, const GimpParam* params, gint cou
                      " arguments, not " + std::to_string(count));
             return;
         }
-        FilterSettings values = {params[3].data.d_int32, params[4].data.d_int32,
-                                 params[5].data.d_int32, params[6].data.d_int32};
+        FilterSettings values = {};
+        for (int i = 0; i < 4; ++i)
+            SetSettingValue(&values, i, params[3 + i].data.d_int32);
         std::string bounds = FirstOutOfBounds(values);
         if (!bounds.empty()) {
             Fail(reply, GIMP_PDB_CALLING_ERROR, std::string(kProcedure) + ": " + bounds);

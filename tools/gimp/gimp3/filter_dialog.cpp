@@ -8,17 +8,18 @@
 // of the area on screen is read here at full size on the main loop and handed to the preview
 // queue, which runs the module for the whole area's size on a worker thread with the config's
 // values in a private settings folder. A timer collects the result and, if it still matches what
-// is on screen, draws it scaled to the preview and mixed into the picture by the selection, as
-// GIMP's merge of the real run's result is.
+// is on screen, mixes it into the picture by the selection as GIMP's merge of the real run's
+// result does (selection_mix.h) and draws it at the preview's scale (preview_view.h), as the
+// GIMP 2.10 dialog does.
 #include <libgimp/gimpui.h>
 
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "gimp3_plugin.h"
 #include "hostkit/settings_store.h"
 #include "preview_queue.h"
+#include "preview_view.h"
+#include "selection_mix.h"
 
 namespace {
 
@@ -28,108 +29,49 @@ struct Dialog {
     FilterArea area;
     ServedFormat served;
     GeglBuffer* source;
-    GeglBuffer* mask;  // the selection's, null without one
-    int maskX;         // the drawable's offset in the image, where the mask lies
-    int maskY;
+    SelectionMask selection;
     GimpProcedureConfig* config;
     GimpPreview* preview;
     PreviewQueue queue;
     guint collector;  // the timer that collects renders, 0 while none is pending
+    // The view of the render that runs or waits last, and the plain pixels it was served (the
+    // part of the area, in the area's coordinates), kept for the mix by the selection.
+    PreviewView pendingView;
+    std::vector<unsigned char> readPixels;
 };
 
-// What the preview shows now: the part of the area on screen, in the drawable's coordinates, and
-// the scale from it to the preview's pixels (the preview's size and its position, in preview
-// pixels, within the whole area at that scale).
-struct ShownPart {
-    GeglRectangle source;
-    double scale;
-    int width;
-    int height;
-    int left;
-    int top;
-};
-ShownPart Shown(const Dialog& dialog) {
-    ShownPart shown = {};
-    gimp_preview_get_size(dialog.preview, &shown.width, &shown.height);
-    gimp_preview_get_offsets(dialog.preview, &shown.left, &shown.top);
-    double zoom = gimp_zoom_preview_get_factor(GIMP_ZOOM_PREVIEW(dialog.preview));
-    if (shown.width <= 0 || shown.height <= 0 || dialog.area.width <= 0) return shown;
-    // At zoom 1 the area's width fills the preview's; its height follows at the same scale.
-    shown.scale = double(shown.width) * zoom / double(dialog.area.width);
-    int x0 = int(std::floor(shown.left / shown.scale));
-    int y0 = int(std::floor(shown.top / shown.scale));
-    int x1 = int(std::ceil((shown.left + shown.width) / shown.scale));
-    int y1 = int(std::ceil((shown.top + shown.height) / shown.scale));
-    x0 = std::clamp(x0, 0, dialog.area.width);
-    y0 = std::clamp(y0, 0, dialog.area.height);
-    x1 = std::clamp(x1, x0, dialog.area.width);
-    y1 = std::clamp(y1, y0, dialog.area.height);
-    shown.source = {dialog.area.x + x0, dialog.area.y + y0, x1 - x0, y1 - y0};
-    return shown;
+PreviewView CurrentView(const Dialog& dialog) {
+    PreviewView view;
+    gimp_preview_get_size(dialog.preview, &view.width, &view.height);
+    view.factor = gimp_zoom_preview_get_factor(GIMP_ZOOM_PREVIEW(dialog.preview));
+    gimp_preview_get_offsets(dialog.preview, &view.xoff, &view.yoff);
+    return view;
 }
 
-bool StillShown(const Dialog& dialog, const PreviewJob& job, ShownPart* shown) {
-    *shown = Shown(dialog);
-    FilterSettings v = ConfigValues(dialog.config);
-    return job.left == shown->source.x - dialog.area.x &&
-           job.top == shown->source.y - dialog.area.y && job.width == shown->source.width &&
-           job.height == shown->source.height && job.settings.frameWidth == v.frameWidth &&
-           job.settings.frameHeight == v.frameHeight && job.settings.tone == v.tone &&
-           job.settings.blur == v.blur;
-}
-
-// The preview's pixels of buffer (laid out in the drawable's coordinates, offset by dx, dy) at
-// the shown scale.
-std::vector<unsigned char> Scaled(GeglBuffer* buffer, const Babl* format, int channels,
-                                  const ShownPart& shown, const Dialog& dialog, int dx, int dy) {
-    std::vector<unsigned char> pixels(size_t(shown.width) * size_t(shown.height) *
-                                      size_t(channels));
-    GeglRectangle wanted = {int(std::lround((dialog.area.x + dx) * shown.scale)) + shown.left,
-                            int(std::lround((dialog.area.y + dy) * shown.scale)) + shown.top,
-                            shown.width, shown.height};
-    gegl_buffer_get(buffer, &wanted, shown.scale, format, pixels.data(), GEGL_AUTO_ROWSTRIDE,
-                    GEGL_ABYSS_CLAMP);
-    return pixels;
-}
-
-void DrawRender(const Dialog& dialog, PreviewJob* job, const ShownPart& shown) {
+void DrawRender(const Dialog& dialog, PreviewJob* job) {
     int channels = dialog.served.channels;
-    GeglBuffer* render = gegl_buffer_new(&shown.source, dialog.served.format);
-    gegl_buffer_set(render, &shown.source, 0, dialog.served.format, job->pixels.data(),
-                    GEGL_AUTO_ROWSTRIDE);
+    AreaPart part = {job->left, job->top, job->width, job->height};
+    MixBySelectionMask(dialog.selection, dialog.served, dialog.area, part, dialog.readPixels,
+                       &job->pixels);
+    const PreviewView& view = dialog.pendingView;
     std::vector<unsigned char> pixels =
-        Scaled(render, dialog.served.format, channels, shown, dialog, 0, 0);
-    g_object_unref(render);
-    if (dialog.mask != nullptr) {
-        std::vector<unsigned char> original =
-            Scaled(dialog.source, dialog.served.format, channels, shown, dialog, 0, 0);
-        std::vector<unsigned char> mask =
-            Scaled(dialog.mask, babl_format("Y u8"), 1, shown, dialog, dialog.maskX, dialog.maskY);
-        for (size_t p = 0; p < mask.size(); ++p) {
-            unsigned weight = mask[p];
-            for (int c = 0; c < channels; ++c) {
-                size_t i = p * size_t(channels) + size_t(c);
-                pixels[i] = static_cast<unsigned char>(
-                    (original[i] * (255 - weight) + pixels[i] * weight + 127) / 255);
-            }
-        }
-    }
+        ScaleToView(job->pixels, channels, part, view, dialog.area.width, dialog.area.height);
     static const GimpImageType kTypes[] = {GIMP_GRAY_IMAGE, GIMP_GRAY_IMAGE, GIMP_GRAYA_IMAGE,
                                            GIMP_RGB_IMAGE, GIMP_RGBA_IMAGE};
     gimp_preview_area_draw(GIMP_PREVIEW_AREA(gimp_preview_get_area(dialog.preview)), 0, 0,
-                           shown.width, shown.height, kTypes[channels], pixels.data(),
-                           shown.width * channels);
+                           view.width, view.height, kTypes[channels], pixels.data(),
+                           view.width * channels);
 }
 
 gboolean CollectRenders(gpointer data) {
     auto* dialog = static_cast<Dialog*>(data);
     std::unique_ptr<PreviewJob> job = CollectPreview(&dialog->queue);
     if (job) {
-        ShownPart shown;
         if (!job->error.empty()) {
             g_printerr("button-gimp3: preview: %s\n", job->error.c_str());
-        } else if (StillShown(*dialog, *job, &shown)) {
-            DrawRender(*dialog, job.get(), shown);
+        } else if (!dialog->queue.waiting && CurrentView(*dialog) == dialog->pendingView &&
+                   SameSettings(job->settings, ConfigValues(dialog->config))) {
+            DrawRender(*dialog, job.get());
         }
     }
     if (PreviewsPending(dialog->queue)) return G_SOURCE_CONTINUE;
@@ -140,22 +82,27 @@ gboolean CollectRenders(gpointer data) {
 void RequestRender(GimpPreview* /*preview*/, gpointer data) {
     auto* dialog = static_cast<Dialog*>(data);
     if (dialog->queue.scratchFolder.empty()) return;  // no private folder: no preview
-    ShownPart shown = Shown(*dialog);
-    if (shown.source.width <= 0 || shown.source.height <= 0) return;
+    PreviewView view = CurrentView(*dialog);
+    AreaPart shown = ShownPart(view, dialog->area.width, dialog->area.height);
+    if (shown.width <= 0 || shown.height <= 0) return;
     auto job = std::make_unique<PreviewJob>();
     job->areaWidth = dialog->area.width;
     job->areaHeight = dialog->area.height;
-    job->left = shown.source.x - dialog->area.x;
-    job->top = shown.source.y - dialog->area.y;
-    job->width = shown.source.width;
-    job->height = shown.source.height;
+    job->left = shown.left;
+    job->top = shown.top;
+    job->width = shown.width;
+    job->height = shown.height;
     job->channels = dialog->served.channels;
     job->settings = ConfigValues(dialog->config);
     // Values outside the bounds never reach the module; the config keeps within them anyway.
     if (!FirstOutOfBounds(job->settings).empty()) return;
-    job->pixels.resize(size_t(job->width) * size_t(job->height) * size_t(job->channels));
-    gegl_buffer_get(dialog->source, &shown.source, 1.0, dialog->served.format, job->pixels.data(),
+    dialog->readPixels.resize(size_t(job->width) * size_t(job->height) * size_t(job->channels));
+    GeglRectangle visible = {dialog->area.x + job->left, dialog->area.y + job->top, job->width,
+                             job->height};
+    gegl_buffer_get(dialog->source, &visible, 1.0, dialog->served.format, dialog->readPixels.data(),
                     GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
+    job->pixels = dialog->readPixels;
+    dialog->pendingView = view;
     QueuePreview(&dialog->queue, std::move(job));
     if (dialog->collector == 0) {
         dialog->collector = g_timeout_add(kCollectMilliseconds, CollectRenders, dialog);
@@ -177,8 +124,10 @@ bool RunFilterDialog(const FilterModule& module, GimpProcedure* procedure,
     dialog.source = gimp_drawable_get_buffer(drawable);
     GimpImage* image = gimp_item_get_image(GIMP_ITEM(drawable));
     if (!gimp_selection_is_empty(image)) {
-        dialog.mask = gimp_drawable_get_buffer(GIMP_DRAWABLE(gimp_image_get_selection(image)));
-        gimp_drawable_get_offsets(drawable, &dialog.maskX, &dialog.maskY);
+        dialog.selection.buffer =
+            gimp_drawable_get_buffer(GIMP_DRAWABLE(gimp_image_get_selection(image)));
+        gimp_drawable_get_offsets(drawable, &dialog.selection.drawableX,
+                                  &dialog.selection.drawableY);
     }
     dialog.config = config;
     dialog.queue.module = &module;
@@ -206,7 +155,7 @@ bool RunFilterDialog(const FilterModule& module, GimpProcedure* procedure,
     if (dialog.collector != 0) g_source_remove(dialog.collector);
     gtk_widget_destroy(window);
     g_object_unref(dialog.source);
-    if (dialog.mask != nullptr) g_object_unref(dialog.mask);
+    if (dialog.selection.buffer != nullptr) g_object_unref(dialog.selection.buffer);
     if (!dialog.queue.scratchFolder.empty()) RemoveScratchFolder(dialog.queue.scratchFolder);
     return ok;
 }

@@ -17,30 +17,12 @@
 
 #include "gimp3_plugin.h"
 #include "hostkit/settings_store.h"
+#include "setting_label.h"
 
 namespace {
 
 constexpr char kProcedure[] = "plug-in-button";
 constexpr char kBinary[] = "button-gimp3";
-
-// The four arguments in the order of the settings record, as the PDB and the dialog show them.
-struct Argument {
-    const char* name;
-    const char* label;
-    const char* help;
-    SettingRange range;
-    std::int32_t FilterSettings::*field;
-};
-const Argument kArguments[] = {
-    {"width", "Le_ft and right bands (px)",
-     "Columns of the light and dark edges at the left and right", kFrameRange,
-     &FilterSettings::frameWidth},
-    {"height", "_Top and bottom bands (px)",
-     "Rows of the light and dark bands at the top and bottom", kFrameRange,
-     &FilterSettings::frameHeight},
-    {"tone", "To_ne (%)", "Strength of the mix, in percent", kToneRange, &FilterSettings::tone},
-    {"blur", "_Blur passes", "Softening passes over the bevel", kBlurRange, &FilterSettings::blur},
-};
 
 // The module's title, or "" with a message when the module beside the plug-in does not load.
 std::string ModuleTitle(std::string* error) {
@@ -134,10 +116,10 @@ GimpValueArray* Run(GimpProcedure* procedure, GimpRunMode mode, GimpImage* image
 
 FilterSettings ConfigValues(GimpProcedureConfig* config) {
     FilterSettings values = {};
-    for (const Argument& argument : kArguments) {
+    for (const SettingField& field : kSettingFields) {
         gint value = 0;
-        g_object_get(config, argument.name, &value, nullptr);
-        values.*argument.field = value;
+        g_object_get(config, field.key, &value, nullptr);
+        values.*field.member = value;
     }
     return values;
 }
@@ -188,10 +170,12 @@ GimpProcedure* CreateProcedure(GimpPlugIn* plugIn, const gchar* name) {
         "filtered.",
         nullptr);  // no help page is installed: no help ID, so the dialog shows no Help button
     gimp_procedure_set_attribution(procedure, "The Button project", "The Button project", "2025");
-    for (const Argument& argument : kArguments) {
-        gimp_procedure_add_int_argument(procedure, argument.name, argument.label, argument.help,
-                                        argument.range.lower, argument.range.upper,
-                                        kDefaultSettings.*argument.field, G_PARAM_READWRITE);
+    // The settings' arguments in the record's order, from their table: the PDB and the dialog
+    // show the same words, bounds and defaults.
+    for (const SettingField& field : kSettingFields) {
+        gimp_procedure_add_int_argument(procedure, field.key, DialogLabel(field).c_str(),
+                                        field.help, field.range.lower, field.range.upper,
+                                        SettingDefault(field), G_PARAM_READWRITE);
     }
     return procedure;
 }

@@ -95,10 +95,11 @@ const OptionEntry kOptions[] = {
     {"module", 0, "PATH", kOnTitle | kOnApply | kOnOptions, kModule, true,
      "the filter module; by default @MODULE@ beside this program,\n"
      "else in ../lib/button/ from its folder"},
-    {"width", 0, "N", kOnSettings, kWidthOption, true, nullptr},
-    {"height", 0, "N", kOnSettings, kHeightOption, true, nullptr},
-    {"tone", 0, "N", kOnSettings, kToneOption, true, nullptr},
-    {"blur", 0, "N", kOnSettings, kBlurOption, true, nullptr},
+    // The settings, in their table's order; their help is the table's (SettingLines).
+    {kSettingFields[0].key, 0, "N", kOnSettings, kWidthOption, true, nullptr},
+    {kSettingFields[1].key, 0, "N", kOnSettings, kHeightOption, true, nullptr},
+    {kSettingFields[2].key, 0, "N", kOnSettings, kToneOption, true, nullptr},
+    {kSettingFields[3].key, 0, "N", kOnSettings, kBlurOption, true, nullptr},
     {"help", 'h', nullptr, kOnAll, kHelpOption, true, nullptr},
 };
 
@@ -235,10 +236,10 @@ bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine*
         case kToneOption:
         case kBlurOption: {
             int index = entry.option - kWidthOption;
-            const SettingBound& bound = kSettingBounds[index];
+            const SettingField& field = kSettingFields[index];
             line->valueGiven[index] = true;
-            return BoundedValue(bound.name, value, bound.low, bound.high, &line->value[index],
-                                error);
+            return BoundedValue(field.key, value, field.range.lower, field.range.upper,
+                                &line->value[index], error);
         }
     }
     if ((entry.option == kOutput || entry.option == kOutDir || entry.option == kSettingsDir ||
@@ -248,11 +249,6 @@ bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine*
         return false;
     }
     return true;
-}
-
-// "lower to upper", as the help gives a setting's bounds.
-std::string RangeText(const SettingRange& range) {
-    return std::to_string(range.lower) + " to " + std::to_string(range.upper);
 }
 
 std::string WithDefaults(std::string help) {
@@ -300,23 +296,45 @@ std::string Listed(const std::vector<std::string>& names, const char* last) {
     return text;
 }
 
-// Words filled into lines of the help's width, each line indented by six spaces.
-std::string Filled(const std::string& words) {
+// Words filled into lines of the help's width: the first line starts with first, the others with
+// next.
+std::string Filled(const std::string& words, const std::string& first = "      ",
+                   const std::string& next = "      ") {
     constexpr std::size_t kWidth = 84;
-    std::string text, line = "     ";
+    std::string text, line = first;
+    bool bare = true;  // no word on the line yet
     std::size_t at = 0;
     while (at < words.size()) {
         std::size_t end = words.find(' ', at);
         if (end == std::string::npos) end = words.size();
         std::string word = words.substr(at, end - at);
-        if (line.size() + 1 + word.size() > kWidth && line.size() > 5) {
+        if (!bare && line.size() + 1 + word.size() > kWidth) {
             text += line + "\n";
-            line = "     ";
+            line = next;
+            bare = true;
         }
-        line += " " + word;
+        line += (bare ? "" : " ") + word;
+        bare = false;
         at = end + 1;
     }
     return text + line + "\n";
+}
+
+// The settings command's synopsis and its options' lines, from the settings' table: "--width N"
+// padded to the width, then the setting's summary, its further lines under the first.
+std::string SettingsText(const std::string& indent, std::size_t width) {
+    std::string synopsis = indent + "settings";
+    std::string lines;
+    for (const SettingField& field : kSettingFields) {
+        std::string option = std::string("--") + field.key + " N";
+        synopsis += " [" + option + "]";
+        if (option.size() < width) option.resize(width, ' ');
+        lines += Filled(SettingSummary(field), indent + "    " + option + "  ",
+                        indent + "    " + std::string(width + 2, ' '));
+    }
+    return synopsis + " [--settings DIR]\n" + indent +
+           "    Without values prints the settings in force; with values writes them,\n" + indent +
+           "    keeping those not given:\n" + lines;
 }
 
 // What apply reads and writes, from the formats' records: a format written under several
@@ -436,7 +454,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
 }
 
 const char* HelpText() {
-    // Built once; the settings' bounds are the module's own.
+    // Built once; the settings' words and bounds are their table's.
     static const std::string text =
         std::string(
             "Usage: button-host COMMAND [OPTIONS]\n"
@@ -462,14 +480,7 @@ const char* HelpText() {
             "      An input of - is read from standard input; -o - writes standard output in\n"
             "      the format --format EXT names (required there). In a batch, - is written\n"
             "      as stdin.EXT (png without --format). Limits: --max-pixels, --max-memory.\n") +
-        OptionLines(kOnApply, "      ", 11) +
-        std::string(
-            "  settings [--width N] [--height N] [--tone N] [--blur N] [--settings DIR]\n"
-            "      Without values prints the settings in force; with values writes them,\n"
-            "      keeping those not given. Width and height ") +
-        RangeText(kFrameRange) + ", tone " + RangeText(kToneRange) + ",\n      blur " +
-        RangeText(kBlurRange) +
-        ".\n"
+        OptionLines(kOnApply, "      ", 11) + SettingsText("  ", 10) +
         "  options [--settings DIR] [--module PATH]\n"
         "      Opens the module's options dialog (Windows only).\n"
         "\n" +

@@ -65,7 +65,7 @@ int RunOptionsCommand(const CommandLine& line) {
     bool found = read.state != SettingsFileState::kMissing;
     WriteText(stdout, "folder " + folder + (found ? "" : " (no settings file: defaults)") + "\n");
     for (int i = 0; i < 4; ++i) {
-        std::printf("%s %d\n", kSettingBounds[i].name, static_cast<int>(SettingValue(values, i)));
+        std::printf("%s %d\n", kSettingFields[i].key, static_cast<int>(SettingValue(values, i)));
     }
     return kExitDone;
 }

@@ -12,7 +12,7 @@ namespace {
 void PrintSettings(const std::string& folder, const FilterSettings& values, bool found) {
     WriteText(stdout, "folder " + folder + (found ? "" : " (no settings file: defaults)") + "\n");
     for (int i = 0; i < 4; ++i) {
-        std::printf("%s %d\n", kSettingBounds[i].name, static_cast<int>(SettingValue(values, i)));
+        std::printf("%s %d\n", kSettingFields[i].key, static_cast<int>(SettingValue(values, i)));
     }
 }
 

@@ -30,12 +30,12 @@ std::string OddSettingsText(const std::string& folder) {
             std::to_string(read.length) + " bytes long, not " + std::to_string(kSettingsFileBytes);
     }
     for (int i = 0; i < 4; ++i) {
-        const SettingBound& bound = kSettingBounds[i];
+        const SettingField& field = kSettingFields[i];
         std::int32_t v = SettingValue(read.values, i);
-        if (v >= bound.low && v <= bound.high) continue;
-        odd += std::string(odd.empty() ? "" : "; ") + bound.name + " " + std::to_string(v) +
-               " (the options dialog keeps " + std::to_string(bound.low) + " to " +
-               std::to_string(bound.high) + ")";
+        if (v >= field.range.lower && v <= field.range.upper) continue;
+        odd += std::string(odd.empty() ? "" : "; ") + field.key + " " + std::to_string(v) +
+               " (the options dialog keeps " + std::to_string(field.range.lower) + " to " +
+               std::to_string(field.range.upper) + ")";
     }
     if (odd.empty()) return "";
     return folder + kSettingsFileName + ": " + odd;

@@ -1,6 +1,6 @@
 // documentation_check.cpp: fails when the manual page or the bash completion disagree with the
-// command line's own option table or with the list of picture formats, since both are written by
-// hand and have fallen behind the table before.
+// command line's own option table, with the settings' table or with the list of picture formats,
+// since both are written by hand and have fallen behind the tables before.
 //
 // Usage: documentation_check MANUAL_PAGE COMPLETION (the --help text is the program's own). Prints
 // each disagreement; exits 1 if any.
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/cli/command_line.h"
+#include "hostkit/setting_fields.h"
 #include "pictures/output_format.h"
 #include "pictures/picture_format.h"
 
@@ -101,6 +102,38 @@ void CheckManualPage(const std::string& page) {
     for (const PictureFormat* format : kPictureFormats) {
         if (description.find(format->name) == std::string::npos) {
             Fail(std::string("the manual page's DESCRIPTION does not name ") + format->name);
+        }
+    }
+}
+
+// The text of the OPTIONS entry whose tag line is tag, as a reader sees it: the lines up to the
+// next request joined by spaces, roff's escaped hyphens plain. "" when there is no such entry.
+std::string EntryText(const std::string& options, const std::string& tag) {
+    std::istringstream lines(options);
+    std::string text;
+    bool inside = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!inside) {
+            inside = line == tag;
+            continue;
+        }
+        if (line.rfind(".", 0) == 0) break;
+        text += (text.empty() ? "" : " ") + line;
+    }
+    for (std::size_t at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at))
+        text.erase(at, 1);
+    return text;
+}
+
+// Each setting's entry says what --help says of it, the settings' table's summary, word for word.
+void CheckSettingEntries(const std::string& page) {
+    std::string options = Section(page, "OPTIONS");
+    for (const SettingField& field : kSettingFields) {
+        std::string tag = ".BI " + Roff("--" + std::string(field.key)) + " \" N\"";
+        std::string text = EntryText(options, tag);
+        if (text != SettingSummary(field)) {
+            Fail("the manual page's entry " + tag + " says \"" + text + "\", not \"" +
+                 SettingSummary(field) + "\"");
         }
     }
 }
@@ -196,6 +229,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     CheckManualPage(page);
+    CheckSettingEntries(page);
     CheckCompletion(script);
     CheckHelp(HelpText());
     return failures == 0 ? 0 : 1;

@@ -44,9 +44,13 @@ constexpr unsigned kOnOptions = 1u << static_cast<int>(Command::kOptions);
 constexpr unsigned kOnAll = kOnTitle | kOnApply | kOnSettings | kOnOptions;
 
 // In an option's help, these stand for the platform's defaults of --settings and --module, which
-// the host kit names.
+// the host kit names, and for what the build's formats say of quality: the formats that take one,
+// those at 100 lossless, and its default.
 constexpr char kSettingsDefaultMark[] = "@SETTINGS@";
 constexpr char kModuleNameMark[] = "@MODULE@";
+constexpr char kQualityFormatsMark[] = "@QUALITY_FORMATS@";
+constexpr char kLosslessFormatsMark[] = "@LOSSLESS_FORMATS@";
+constexpr char kQualityDefaultMark[] = "@QUALITY@";
 
 struct OptionEntry {
     const char* longName;   // without "--"
@@ -67,8 +71,8 @@ const OptionEntry kOptions[] = {
     {"out-dir", 0, "DIR", kOnApply, kOutDir, true, nullptr},
     {"format", 0, "EXT", kOnApply, kFormat, true, nullptr},
     {"quality", 0, "N", kOnApply, kQuality, true,
-     "JPEG, WebP and JPEG XL quality, 1 to 100 (default 90;\n"
-     "WebP and JPEG XL at 100 lossless)"},
+     "@QUALITY_FORMATS@ quality, 1 to 100 (default @QUALITY@;\n"
+     "@LOSSLESS_FORMATS@ at 100 lossless)"},
     {"keep-orientation", 0, nullptr, kOnApply, kKeepOrientation, true,
      "bevel the stored pixels and keep the orientation tag"},
     {"force", 0, nullptr, kOnApply, kForce, true,
@@ -251,10 +255,27 @@ bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine*
     return true;
 }
 
+// "JPEG, WebP and JPEG XL": the names of the formats written that have the fact.
+std::string FormatsWith(bool FormatFacts::*fact) {
+    std::vector<std::string> names;
+    for (const PictureFormat* format : kPictureFormats) {
+        if (format->encode != nullptr && format->facts.*fact) names.push_back(format->name);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
 std::string WithDefaults(std::string help) {
     const std::pair<const char*, std::string> marks[] = {
         {kSettingsDefaultMark, UserSettingsFolderHint()},
-        {kModuleNameMark, ModuleFileName("button")}};
+        {kModuleNameMark, ModuleFileName("button")},
+        {kQualityFormatsMark, FormatsWith(&FormatFacts::quality)},
+        {kLosslessFormatsMark, FormatsWith(&FormatFacts::losslessAtTop)},
+        {kQualityDefaultMark, std::to_string(kDefaultQuality)}};
     for (const auto& mark : marks) {
         std::size_t at = help.find(mark.first);
         if (at != std::string::npos) help.replace(at, std::strlen(mark.first), mark.second);

@@ -77,6 +77,11 @@ bool OpenPagePicture(const std::string& name, PagePicture* page) {
     return done;
 }
 
+void ClosePagePicture(PagePicture* page) {
+    page->picture = Image();
+    page->width = page->height = 0;
+}
+
 bool ReadPageSize(const std::string& name, PagePicture* page) {
     page->width = page->height = 0;
     FILE* file = std::fopen(name.c_str(), "rb");
@@ -86,14 +91,16 @@ bool ReadPageSize(const std::string& name, PagePicture* page) {
     return sized;
 }
 
-std::string OwnWriterExtension(const std::string& name) {
+const char* WriterOfFile(const std::string& name, std::string* extension) {
+    extension->clear();
     FILE* file = std::fopen(name.c_str(), "rb");
     if (file == nullptr) return "";
     int width = 0, height = 0;
     const PictureFormat* format = nullptr;
     ReadImageSize(file, &width, &height, &format);
     std::fclose(file);
-    return OwnExtension(format, name);
+    *extension = OwnExtension(format, name);
+    return extension->empty() ? "" : format->name;
 }
 
 bool ApplyPagePicture(const std::string& name, const std::string& output, int quality,

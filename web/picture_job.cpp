@@ -5,10 +5,8 @@
 // The worker writes the user's file into the in-memory file system under its own name, so that
 // every message names it as the user knows it, and calls these; each gives 1 when done and 0
 // when refused, PageMessage() then holding button-host's messages, a line each:
-//   PageOpen(name)  the picture for the views, read as apply reads it and stood upright; its
-//                   size, channels (1 to 4, grey to colour and alpha) and 8-bit samples, top row
-//                   first, are PageWidth, PageHeight, PageChannels and PagePixels. PageClose()
-//                   lets it go.
+//   PageOpen(name)  the picture for the views (see page_picture.h): PageWidth, PageHeight,
+//                   PageChannels and PagePixels give it, PageClose() lets it go.
 //   PageSize(name)  the stored size from the first bytes alone, into PageWidth and PageHeight.
 //   PageFormat(name) the file's format when the host writes it ("PNG"), else ""; PageExtension()
 //                   the extension that keeps it as it is.
@@ -19,7 +17,6 @@
 #include <emscripten.h>
 
 #include "page_picture.h"
-#include "pictures/output_format.h"
 
 namespace {
 
@@ -34,8 +31,7 @@ EMSCRIPTEN_KEEPALIVE int PageOpen(const char* name) {
 }
 
 EMSCRIPTEN_KEEPALIVE void PageClose() {
-    g_page.picture = Image();
-    g_page.width = g_page.height = 0;
+    ClosePagePicture(&g_page);
 }
 
 EMSCRIPTEN_KEEPALIVE int PageSize(const char* name) {
@@ -59,8 +55,7 @@ EMSCRIPTEN_KEEPALIVE const unsigned char* PagePixels() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* PageFormat(const char* name) {
-    g_page.extension = OwnWriterExtension(name);
-    return g_page.extension.empty() ? "" : FormatOfPath("." + g_page.extension).format->name;
+    return WriterOfFile(name, &g_page.extension);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* PageExtension() {

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr char kXmpKey[] = "XML:com.adobe.xmp";
-constexpr double kMetresPerInch = 0.0254;
 
 void TakeTexts(png_structp png, png_infop info, Metadata* meta) {
     png_textp texts = nullptr;

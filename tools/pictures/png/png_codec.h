@@ -3,8 +3,9 @@
 // png_chunks.cpp the chunks of metadata, taken on reading and put on writing.
 //
 // libpng reports errors by calling back, and the callbacks leave through longjmp: a function that
-// calls libpng while its jumps are set holds no object with a destructor, and the functions here
-// that call it are called only from such frames.
+// calls libpng while its jumps are set holds no object with a destructor. TakePngMetadata and
+// PutPngMetadata are called from such frames (the reader's RunDecode, the writer's RunEncode), so
+// they hold none across a call to libpng either.
 #pragma once
 
 #include <png.h>

@@ -1,13 +1,13 @@
 // png_reader.cpp: PNG in through libpng (with zlib): every colour type and depth, into 8 bits or
 // 16, with the chunks of metadata png_chunks.cpp takes.
 //
-// libpng's errors leave through longjmp (png_codec.h): RunDecode, which sets the jump, holds
-// nothing with a destructor, and neither do the steps it calls. Everything libpng would only warn
-// about counts as a fault of the file: a checksum that fails in any chunk, a datastream that stops
-// short, data after the image. Three flaws other programs write are read with a note instead, as
-// libpng's lenient path and ImageMagick read them: a second eXIf chunk (dropped before libpng sees
-// it), a profile whose header gives a rendering intent past the four there are (the profile is
-// kept), and palette indices past the palette's end (black, as libpng expands them).
+// libpng's errors leave through longjmp (png_codec.h): RunDecode, which sets the jump, and the
+// steps it calls hold nothing with a destructor across a call to libpng. Everything libpng would
+// only warn about counts as a fault of the file: a checksum that fails in any chunk, a datastream
+// that stops short, data after the image. Three flaws other programs write are read with a note
+// instead, as libpng's lenient path and ImageMagick read them: a second eXIf chunk (dropped before
+// libpng sees it), a profile whose header gives a rendering intent past the four there are (the
+// profile is kept), and palette indices past the palette's end (black, as libpng expands them).
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>

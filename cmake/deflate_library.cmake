@@ -1,4 +1,4 @@
-# Whether the PNG writer compresses its image data with libdeflate (tools/host/pictures/
+# Whether the PNG writer compresses its image data with libdeflate (tools/pictures/png/
 # png_deflate.h) rather than zlib through libpng: the INTERFACE target button_png_deflate, which
 # compiles its users with BUTTON_HAVE_LIBDEFLATE=1 when on.
 #

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "pictures/picture_format.h"
-#include "pictures/png_deflate.h"
+#include "pictures/png/png_deflate.h"
 #include "support/picture_image.h"
 #include "support/test_files.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pictures/image.h"
-#include "pictures/png_deflate.h"
+#include "pictures/png/png_deflate.h"
 #include "support/picture_image.h"
 
 namespace {

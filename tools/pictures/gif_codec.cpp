@@ -238,81 +238,102 @@ bool ReadFirstFrame(GifFileType* gif, const Extensions& extensions, Image* image
     return true;
 }
 
-// An animation's frames as they are seen: each drawn on the canvas the earlier ones left, after
-// the one before is disposed of as it asks (its place cleared, or what was there put back). The
-// first frame, already read into image, starts the canvas. Frames past kFramesMostBytes, and
-// those with no colour table, are left out with a note. false when giflib fails.
+// An animation read on past its first frame: the canvas the frames so far left, what a frame
+// that asks for its place to be put back saved of it, the frame before's place and disposal, the
+// extensions read since it, the layer of the screen's size each frame is read onto (transparent
+// where the frame does not reach, or gives its transparent index), and what the notes count. The
+// steps: StartAnimation; for each frame ReadNextFrame (DisposePrevious, AddFrame); then
+// SettleChannels.
+struct Animation {
+    Image* image;
+    std::size_t count;  // the screen's pixels
+    std::vector<unsigned char> canvas, saved;
+    GifImageDesc previous;
+    int disposal;
+    Extensions extensions;
+    std::size_t bytes;  // what the frames kept take
+    int dropped, uncoloured;
+    Image layer;
+};
 
-bool ReadLaterFrames(GifFileType* gif, Extensions first, Image* image, int* rows) {
-    std::size_t count = std::size_t(image->width) * image->height;
-    std::vector<unsigned char> canvas(count * 4), saved;
-    for (std::size_t i = 0; i < count; ++i) {
+// The canvas from the first frame, already read into image; false when memory is short.
+bool StartAnimation(GifFileType* gif, const Extensions& first, Image* image, Animation* a) {
+    a->image = image;
+    a->count = std::size_t(image->width) * image->height;
+    a->canvas.resize(a->count * 4);
+    for (std::size_t i = 0; i < a->count; ++i) {
         const unsigned char* p = &image->pixels[i * image->channels];
-        std::memcpy(&canvas[i * 4], p, 3);
-        canvas[i * 4 + 3] = image->channels == 4 ? p[3] : 255;
+        std::memcpy(&a->canvas[i * 4], p, 3);
+        a->canvas[i * 4 + 3] = image->channels == 4 ? p[3] : 255;
     }
     image->delayMs = first.delayMs;
     image->loops = first.loops;
-    GifImageDesc previous = gif->Image;
-    int disposal = first.disposal;
-    if (disposal == 3) saved.assign(canvas.size(), 0);  // before the first frame: transparent
-    Extensions extensions;
-    std::size_t bytes = canvas.size();
-    int dropped = 0, uncoloured = 0;
-    // Each frame is read onto a layer of the screen's size (transparent where the frame does not
-    // reach, or gives its transparent index), then laid over the canvas.
-    Image layer;
+    a->previous = gif->Image;
+    a->disposal = first.disposal;
+    if (a->disposal == 3) a->saved.assign(a->canvas.size(), 0);  // before the first: transparent
+    a->bytes = a->canvas.size();
+    a->dropped = a->uncoloured = 0;
     std::string unused;
-    if (!StartPicture(&layer, image->width, image->height, 4, false, &unused)) return false;
-    static const ColorMapObject kNoColours = {};
-    for (;;) {
-        GifRecordType type;
-        if (DGifGetRecordType(gif, &type) != GIF_OK) return false;
-        if (type == TERMINATE_RECORD_TYPE) break;
-        if (type == EXTENSION_RECORD_TYPE) {
-            if (!ReadExtension(gif, &extensions)) return false;
-            continue;
+    return StartPicture(&a->layer, image->width, image->height, 4, false, &unused);
+}
+
+// The frame before goes as it asked: its place cleared, or what was there put back.
+void DisposePrevious(Animation* a) {
+    if (a->disposal != 2 && !(a->disposal == 3 && !a->saved.empty())) return;
+    const GifImageDesc& previous = a->previous;
+    const Image& image = *a->image;
+    for (int y = previous.Top; y < previous.Top + previous.Height && y < image.height; ++y)
+        for (int x = previous.Left; x < previous.Left + previous.Width && x < image.width; ++x) {
+            std::size_t at = (std::size_t(y) * image.width + x) * 4;
+            for (int c = 0; c < 4; ++c)
+                a->canvas[at + c] = a->disposal == 2 ? 0 : a->saved[at + c];
         }
-        if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) != GIF_OK) return false;
-        const GifImageDesc& desc = gif->Image;
-        const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-        bool anyTransparent = false;
-        if (!ReadFrame(gif, map != nullptr ? *map : kNoColours, extensions.transparent, &layer,
-                       rows, &anyTransparent)) {
-            return false;
-        }
-        if (map == nullptr) ++uncoloured;
-        if (map == nullptr || bytes + canvas.size() > kFramesMostBytes) {
-            dropped += map != nullptr;
-            extensions = Extensions();
-            continue;
-        }
-        // The frame before goes as it asked.
-        if (disposal == 2 || (disposal == 3 && !saved.empty())) {
-            for (int y = previous.Top; y < previous.Top + previous.Height && y < image->height; ++y)
-                for (int x = previous.Left; x < previous.Left + previous.Width && x < image->width;
-                     ++x) {
-                    std::size_t at = (std::size_t(y) * image->width + x) * 4;
-                    for (int c = 0; c < 4; ++c)
-                        canvas[at + c] = disposal == 2 ? 0 : saved[at + c];
-                }
-        }
-        if (extensions.disposal == 3) saved = canvas;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (layer.pixels[i * 4 + 3] == 255)
-                std::memcpy(&canvas[i * 4], &layer.pixels[i * 4], 4);
-        }
-        Image frame;
-        if (!StartPicture(&frame, image->width, image->height, 4, false, &unused)) return false;
-        std::memcpy(frame.pixels.data(), canvas.data(), canvas.size());
-        frame.delayMs = extensions.delayMs;
-        image->frames.push_back(std::move(frame));
-        bytes += canvas.size();
-        previous = desc;
-        disposal = extensions.disposal;
-        extensions = Extensions();
+}
+
+// The layer laid over the canvas, and the canvas kept as the frame; false when memory is short.
+bool AddFrame(Animation* a, const GifImageDesc& desc) {
+    if (a->extensions.disposal == 3) a->saved = a->canvas;
+    for (std::size_t i = 0; i < a->count; ++i) {
+        if (a->layer.pixels[i * 4 + 3] == 255)
+            std::memcpy(&a->canvas[i * 4], &a->layer.pixels[i * 4], 4);
     }
-    // One channel count for all: colour alone only where no frame shows through anywhere.
+    Image frame;
+    std::string unused;
+    if (!StartPicture(&frame, a->image->width, a->image->height, 4, false, &unused)) return false;
+    std::memcpy(frame.pixels.data(), a->canvas.data(), a->canvas.size());
+    frame.delayMs = a->extensions.delayMs;
+    a->image->frames.push_back(std::move(frame));
+    a->bytes += a->canvas.size();
+    a->previous = desc;
+    a->disposal = a->extensions.disposal;
+    a->extensions = Extensions();
+    return true;
+}
+
+// The frame whose descriptor comes next, read onto the layer and, unless it is left out, laid
+// over the canvas; false when giflib fails.
+bool ReadNextFrame(GifFileType* gif, Animation* a, int* rows) {
+    static const ColorMapObject kNoColours = {};
+    if (DGifGetImageDesc(gif) != GIF_OK) return false;
+    const GifImageDesc& desc = gif->Image;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    bool anyTransparent = false;
+    if (!ReadFrame(gif, map != nullptr ? *map : kNoColours, a->extensions.transparent, &a->layer,
+                   rows, &anyTransparent)) {
+        return false;
+    }
+    if (map == nullptr) ++a->uncoloured;
+    if (map == nullptr || a->bytes + a->canvas.size() > kFramesMostBytes) {
+        a->dropped += map != nullptr;
+        a->extensions = Extensions();
+        return true;
+    }
+    DisposePrevious(a);
+    return AddFrame(a, desc);
+}
+
+// One channel count for all: colour alone only where no frame shows through anywhere.
+void SettleChannels(Image* image, std::size_t count) {
     bool opaque = image->channels == 3;
     for (const Image& frame : image->frames)
         for (std::size_t i = 0; opaque && i < count; ++i)
@@ -328,9 +349,29 @@ bool ReadLaterFrames(GifFileType* gif, Extensions first, Image* image, int* rows
             image->pixels[i * 4 + 3] = 255;
         }
     }
-    if (dropped > 0) image->metadata.notes.push_back(LeftOutNote(dropped, "frames"));
-    if (uncoloured > 0) {
-        image->metadata.notes.push_back(std::to_string(uncoloured) +
+}
+
+// An animation's frames as they are seen: each drawn on the canvas the earlier ones left, after
+// the one before is disposed of as it asks. The first frame, already read into image, starts the
+// canvas. Frames past kFramesMostBytes, and those with no colour table, are left out with a note.
+// false when giflib fails.
+bool ReadLaterFrames(GifFileType* gif, Extensions first, Image* image, int* rows) {
+    Animation a;
+    if (!StartAnimation(gif, first, image, &a)) return false;
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) != GIF_OK) return false;
+        if (type == TERMINATE_RECORD_TYPE) break;
+        if (type == EXTENSION_RECORD_TYPE) {
+            if (!ReadExtension(gif, &a.extensions)) return false;
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE || !ReadNextFrame(gif, &a, rows)) return false;
+    }
+    SettleChannels(image, a.count);
+    if (a.dropped > 0) image->metadata.notes.push_back(LeftOutNote(a.dropped, "frames"));
+    if (a.uncoloured > 0) {
+        image->metadata.notes.push_back(std::to_string(a.uncoloured) +
                                         " of its frames have no colour table and are left out");
     }
     return true;

@@ -140,18 +140,23 @@ bool Split(const Histogram& h, Box* box, Box* other) {
     return true;
 }
 
-void MedianCut(const Image& image, int room, Palette* palette) {
-    Histogram h;
+// The opaque pixels' colours in the histogram's bins.
+void CountColours(const Image& image, Histogram* h) {
     std::size_t count = std::size_t(image.width) * image.height;
     for (std::size_t p = 0; p < count; ++p) {
         if (IsTransparent(image, p)) continue;
         Rgb c = ColourOf(image, p);
         int bin = Bin(c);
-        ++h.count[bin];
-        h.sum[0][bin] += c.r;
-        h.sum[1][bin] += c.g;
-        h.sum[2][bin] += c.b;
+        ++h->count[bin];
+        h->sum[0][bin] += c.r;
+        h->sum[1][bin] += c.g;
+        h->sum[2][bin] += c.b;
     }
+}
+
+// The colour space cut into up to room boxes, always the box of the most pixels that still holds
+// two colours.
+std::vector<Box> CutBoxes(const Histogram& h, int room) {
     std::vector<Box> boxes(1, Box{{0, 0, 0}, {31, 31, 31}, 0});
     Fit(h, &boxes[0]);
     std::vector<bool> whole(1, false);  // a box that holds one bin cannot be split further
@@ -168,6 +173,11 @@ void MedianCut(const Image& image, int room, Palette* palette) {
         boxes.push_back(other);
         whole.push_back(false);
     }
+    return boxes;
+}
+
+// Each box's colour, its pixels' mean at 8 bits, into the palette; an empty box gives none.
+void BoxColours(const Histogram& h, const std::vector<Box>& boxes, Palette* palette) {
     for (const Box& box : boxes) {
         std::uint64_t sum[3] = {0, 0, 0}, n = 0;
         for (int r = box.lo[0]; r <= box.hi[0]; ++r)
@@ -183,37 +193,51 @@ void MedianCut(const Image& image, int room, Palette* palette) {
                                     static_cast<unsigned char>((sum[1] + n / 2) / n),
                                     static_cast<unsigned char>((sum[2] + n / 2) / n)});
     }
-    // Each pixel's nearest colour, remembered in a fixed table of recent colours (a photograph
-    // has millions of distinct ones, too many to keep them all): a colour not found there is
-    // looked up again, so every pixel still gets its own nearest.
+}
+
+// The index of the palette's colour nearest c (the first of those as near).
+unsigned char NearestColour(const Palette& palette, Rgb c) {
+    int best = 0;
+    long bestDistance = -1;
+    for (int i = 0; i < int(palette.colours.size()); ++i) {
+        const Rgb& q = palette.colours[i];
+        long dr = long(c.r) - q.r, dg = long(c.g) - q.g, db = long(c.b) - q.b;
+        long distance = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return static_cast<unsigned char>(best);
+}
+
+// Each opaque pixel's nearest colour, remembered in a fixed table of recent colours (a
+// photograph has millions of distinct ones, too many to keep them all): a colour not found there
+// is looked up again, so every pixel still gets its own nearest.
+void MapToPalette(const Image& image, Palette* palette) {
     struct Remembered {
         std::uint32_t key = 0;  // the colour plus one; 0 for an empty slot
         unsigned char index = 0;
     };
     constexpr std::uint32_t kSlots = 1u << 18;
     std::vector<Remembered> nearest(kSlots);
+    std::size_t count = std::size_t(image.width) * image.height;
     palette->indices.resize(count);
     for (std::size_t p = 0; p < count; ++p) {
         if (IsTransparent(image, p)) continue;
         Rgb c = ColourOf(image, p);
         std::uint32_t key = Key(c) + 1;
         Remembered& slot = nearest[(key * 2654435761u) >> 14];
-        if (slot.key != key) {
-            int best = 0;
-            long bestDistance = -1;
-            for (int i = 0; i < int(palette->colours.size()); ++i) {
-                const Rgb& q = palette->colours[i];
-                long dr = long(c.r) - q.r, dg = long(c.g) - q.g, db = long(c.b) - q.b;
-                long distance = dr * dr + dg * dg + db * db;
-                if (bestDistance < 0 || distance < bestDistance) {
-                    best = i;
-                    bestDistance = distance;
-                }
-            }
-            slot = {key, static_cast<unsigned char>(best)};
-        }
+        if (slot.key != key) slot = {key, NearestColour(*palette, c)};
         palette->indices[p] = slot.index;
     }
+}
+
+void MedianCut(const Image& image, int room, Palette* palette) {
+    Histogram h;
+    CountColours(image, &h);
+    BoxColours(h, CutBoxes(h, room), palette);
+    MapToPalette(image, palette);
 }
 
 Palette MakePalette(const Image& image) {

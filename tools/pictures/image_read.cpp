@@ -102,51 +102,67 @@ std::string SizeRefusal(const PictureFormat* format, int width, int height, std:
     return MemoryProblem(width, height, bytes, request.output);
 }
 
+// A file's bytes as read for its format's reader: the format they are in, whether reading them
+// succeeded (else why not: readError) and, when they are not to be decoded, the refusal.
+struct FileBytes {
+    Samples<unsigned char> bytes;  // left unset before the read fills it
+    const PictureFormat* format = nullptr;
+    bool read = false;
+    int readError = ENOMEM;
+    std::string fault;
+};
+
+// The format and, for most formats, the size come from the first bytes: a file of no format, or
+// of a picture over the limits, is refused before the rest is read. size is the file's length,
+// -1 for a stream.
+void ReadFileBytes(FILE* file, std::int64_t size, const ReadRequest& request, FileBytes* in) {
+    try {
+        in->read = ReadBytes(file, kHeaderBytes, &in->bytes);
+        in->readError = errno;
+        const Samples<unsigned char>& bytes = in->bytes;
+        const PictureFormat* format = in->read ? SniffFormat(bytes.data(), bytes.size()) : nullptr;
+        in->format = format;
+        int width = 0, height = 0;
+        bool sized = format != nullptr && format->size != nullptr &&
+                     format->size(bytes.data(), bytes.size(), &width, &height);
+        std::int64_t most = MostFileBytes(format, sized, width, height);
+        bool byPicture = sized && format->facts.picturesAFile > 0;
+        if (in->read && format == nullptr) {
+            in->fault = "not a picture this program reads: " + StartText(bytes);
+        } else if (in->read && sized) {
+            in->fault = SizeRefusal(format, width, height, size, request);
+        }
+        if (in->read && in->fault.empty() && size > most) {
+            in->fault = TooManyBytes(most, byPicture, width, height);
+        } else if (in->read && in->fault.empty()) {
+            bool over = false;
+            in->read = ReadRest(file, most, &in->bytes, &over);
+            in->readError = errno;
+            if (in->read && over) in->fault = TooManyBytes(most, byPicture, width, height);
+        }
+    } catch (const std::bad_alloc&) {
+        in->read = false;
+        in->readError = ENOMEM;
+    }
+}
+
 }  // namespace
 
 bool ReadImage(const PictureInput& input, const ReadRequest& request, Image* image,
                std::string* error) {
     *image = Image();
     FILE* file = input.file;
-    std::int64_t size = input.stream ? -1 : FileSize(file);
-    Samples<unsigned char> bytes;  // left unset before the read fills it
-    const PictureFormat* format = nullptr;
-    bool read = false, over = false;
-    int readError = ENOMEM;
-    std::string fault;
-    try {
-        // The format and, for most formats, the size come from the first bytes: a file of no
-        // format, or of a picture over the limits, is refused before the rest is read.
-        read = ReadBytes(file, kHeaderBytes, &bytes);
-        readError = errno;
-        format = read ? SniffFormat(bytes.data(), bytes.size()) : nullptr;
-        int width = 0, height = 0;
-        bool sized = format != nullptr && format->size != nullptr &&
-                     format->size(bytes.data(), bytes.size(), &width, &height);
-        std::int64_t most = MostFileBytes(format, sized, width, height);
-        bool byPicture = sized && format->facts.picturesAFile > 0;
-        if (read && format == nullptr) {
-            fault = "not a picture this program reads: " + StartText(bytes);
-        } else if (read && sized) {
-            fault = SizeRefusal(format, width, height, size, request);
-        }
-        if (read && fault.empty() && size > most) {
-            fault = TooManyBytes(most, byPicture, width, height);
-        } else if (read && fault.empty()) {
-            read = ReadRest(file, most, &bytes, &over);
-            readError = errno;
-            if (read && over) fault = TooManyBytes(most, byPicture, width, height);
-        }
-    } catch (const std::bad_alloc&) {
-        read = false;
-        readError = ENOMEM;
-    }
-    if (!read) {
-        *error = input.name + (readError == EISDIR
+    FileBytes in;
+    ReadFileBytes(file, input.stream ? -1 : FileSize(file), request, &in);
+    if (!in.read) {
+        *error = input.name + (in.readError == EISDIR
                                    ? ": is a folder, not a picture"
-                                   : ": cannot read: " + ReadFault(readError, input.stream));
+                                   : ": cannot read: " + ReadFault(in.readError, input.stream));
         return false;
     }
+    const PictureFormat* format = in.format;
+    std::string& fault = in.fault;
+    Samples<unsigned char>& bytes = in.bytes;
     if (fault.empty() && !format->decode(bytes.data(), bytes.size(), request, image, &fault)) {
         *image = Image();
     }

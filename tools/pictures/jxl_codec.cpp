@@ -121,6 +121,151 @@ void ToSrgbCurve(Image* image) {
     }
 }
 
+// One decode as libjxl's events come: the picture's basic info and the pixel format asked for,
+// the box being read, and whether the samples are linear light. The events' steps, in the order
+// libjxl gives them: TakeBasicInfo, TakeColourEncoding, SetImageBuffer, with StartBox and GrowBox
+// for the boxes around them; FinishPicture once libjxl is done.
+struct JxlRead {
+    JxlDecoder* decoder = nullptr;
+    Image* image = nullptr;
+    std::string* fault = nullptr;
+    JxlBasicInfo info = {};
+    JxlPixelFormat format = {0, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    BoxReader box;
+    bool done = false, failed = false, linear = false;
+};
+
+void TakeBasicInfo(JxlRead* read) {
+    JxlBasicInfo& info = read->info;
+    JxlDecoderGetBasicInfo(read->decoder, &info);
+    int channels = int(info.num_color_channels) + (info.alpha_bits > 0 ? 1 : 0);
+    bool wide = info.bits_per_sample > 8;
+    read->format = {std::uint32_t(channels), wide ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8,
+                    JXL_NATIVE_ENDIAN, 0};
+    read->failed =
+        !StartPicture(read->image, int(info.xsize), int(info.ysize), channels, wide, read->fault);
+}
+
+// The pixels' own colour space: a profile unless it is sRGB, which goes unsaid.
+void TakeColourEncoding(JxlRead* read) {
+    Image* image = read->image;
+    Metadata& meta = image->metadata;
+    JxlColorEncoding encoding;
+    bool encoded = DataEncoding(read->decoder, &encoding);
+    bool srgb = encoded && IsSrgb(encoding);
+    read->linear = encoded && IsLinearSrgb(encoding);
+    if (read->linear && image->wide.empty()) {
+        // Eight bits of linear light band in the shadows: read at 16.
+        read->format.data_type = JXL_TYPE_UINT16;
+        read->failed = !StartPicture(image, int(read->info.xsize), int(read->info.ysize),
+                                     int(read->format.num_channels), true, read->fault);
+    }
+    srgb = srgb || read->linear;
+    std::size_t iccSize = 0;
+    if (!srgb && DataProfileSize(read->decoder, &iccSize)) {
+        meta.icc.resize(iccSize);
+        if (!DataProfile(read->decoder, meta.icc.data(), iccSize)) {
+            meta.icc.clear();
+        }
+    }
+}
+
+void SetImageBuffer(JxlRead* read) {
+    Image* image = read->image;
+    void* out = image->wide.empty() ? static_cast<void*>(image->pixels.data())
+                                    : static_cast<void*>(image->wide.data());
+    std::size_t bytes = image->wide.empty() ? image->pixels.size() : image->wide.size() * 2;
+    read->failed =
+        JxlDecoderSetImageOutBuffer(read->decoder, &read->format, out, bytes) != JXL_DEC_SUCCESS;
+    if (read->failed) *read->fault = Damaged(kJxlFormat, "the decoder takes no buffer");
+}
+
+// A box begins: the one before it ends, and an Exif or XMP box is read into a buffer of its own.
+void StartBox(JxlRead* read) {
+    BoxReader& box = read->box;
+    FinishBox(read->decoder, &box, &read->image->metadata);
+    JxlBoxType type;
+    if (JxlDecoderGetBoxType(read->decoder, type, JXL_TRUE) == JXL_DEC_SUCCESS) {
+        std::string name(type, 4);
+        if (name == "Exif" || name == "xml ") {
+            box.type = name;
+            box.bytes.resize(1 << 16);
+            JxlDecoderSetBoxBuffer(read->decoder, box.bytes.data(), box.bytes.size());
+        }
+    }
+}
+
+// The box's buffer is full: twice the room, the rest of the box to go after what it holds.
+void GrowBox(JxlRead* read) {
+    BoxReader& box = read->box;
+    std::size_t left = JxlDecoderReleaseBoxBuffer(read->decoder);
+    std::size_t used = box.bytes.size() - left;
+    box.bytes.resize(box.bytes.size() * 2);
+    JxlDecoderSetBoxBuffer(read->decoder, box.bytes.data() + used, box.bytes.size() - used);
+}
+
+void OnEvent(JxlRead* read, JxlDecoderStatus status) {
+    switch (status) {
+        case JXL_DEC_BASIC_INFO:
+            TakeBasicInfo(read);
+            break;
+        case JXL_DEC_COLOR_ENCODING:
+            TakeColourEncoding(read);
+            break;
+        case JXL_DEC_NEED_IMAGE_OUT_BUFFER:
+            SetImageBuffer(read);
+            break;
+        case JXL_DEC_BOX:
+            StartBox(read);
+            break;
+        case JXL_DEC_BOX_NEED_MORE_OUTPUT:
+            GrowBox(read);
+            break;
+        case JXL_DEC_FULL_IMAGE:
+            // The first frame is the picture; the boxes that follow it are read on.
+            if (read->info.have_animation) {
+                read->image->metadata.notes.push_back(
+                    "only the first frame of its animation is used");
+                read->done = true;
+            }
+            break;
+        case JXL_DEC_SUCCESS:
+            FinishBox(read->decoder, &read->box, &read->image->metadata);
+            read->done = true;
+            break;
+        case JXL_DEC_NEED_MORE_INPUT:
+            *read->fault =
+                Damaged(kJxlFormat,
+                        read->image->pixels.empty() ? "ends early, in its header" : "ends early");
+            read->failed = true;
+            break;
+        default:
+            *read->fault = Damaged(kJxlFormat, "its data does not decode");
+            read->failed = true;
+            break;
+    }
+}
+
+// The samples decoded: on the sRGB curve, at 8 bits beside 16, and marked upright, as libjxl
+// turned them.
+bool FinishPicture(const JxlRead& read) {
+    Image* image = read.image;
+    if (image->pixels.empty()) {
+        *read.fault = Damaged(kJxlFormat, "it has no picture");
+        return false;
+    }
+    if (read.linear) ToSrgbCurve(image);
+    if (!image->wide.empty()) {
+        // libjxl gives every depth above 8 bits scaled to the full 16-bit range.
+        for (std::size_t i = 0; i < image->wide.size(); ++i)
+            image->pixels[i] = To8(image->wide[i]);
+    }
+    Metadata& meta = image->metadata;
+    meta.orientation = 1;
+    SetExifOrientation(&meta.exif, 1);
+    return true;
+}
+
 bool DecodeJxl(const unsigned char* data, std::size_t size, const ReadRequest&, Image* image,
                std::string* fault) {
     JxlDecoder* decoder = JxlDecoderCreate(nullptr);
@@ -133,114 +278,14 @@ bool DecodeJxl(const unsigned char* data, std::size_t size, const ReadRequest&, 
     JxlDecoderSetDecompressBoxes(decoder, JXL_TRUE);
     JxlDecoderSetInput(decoder, data, size);
     JxlDecoderCloseInput(decoder);
-    JxlBasicInfo info = {};
-    JxlPixelFormat format = {0, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
-    BoxReader box;
-    Metadata& meta = image->metadata;
-    bool done = false, failed = false, linear = false;
-    while (!done && !failed) {
-        JxlDecoderStatus status = JxlDecoderProcessInput(decoder);
-        switch (status) {
-            case JXL_DEC_BASIC_INFO: {
-                JxlDecoderGetBasicInfo(decoder, &info);
-                int channels = int(info.num_color_channels) + (info.alpha_bits > 0 ? 1 : 0);
-                bool wide = info.bits_per_sample > 8;
-                format = {std::uint32_t(channels), wide ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8,
-                          JXL_NATIVE_ENDIAN, 0};
-                failed =
-                    !StartPicture(image, int(info.xsize), int(info.ysize), channels, wide, fault);
-                break;
-            }
-            case JXL_DEC_COLOR_ENCODING: {
-                // The pixels' own colour space: a profile unless it is sRGB, which goes unsaid.
-                JxlColorEncoding encoding;
-                bool encoded = DataEncoding(decoder, &encoding);
-                bool srgb = encoded && IsSrgb(encoding);
-                linear = encoded && IsLinearSrgb(encoding);
-                if (linear && image->wide.empty()) {
-                    // Eight bits of linear light band in the shadows: read at 16.
-                    format.data_type = JXL_TYPE_UINT16;
-                    failed = !StartPicture(image, int(info.xsize), int(info.ysize),
-                                           int(format.num_channels), true, fault);
-                }
-                srgb = srgb || linear;
-                std::size_t iccSize = 0;
-                if (!srgb && DataProfileSize(decoder, &iccSize)) {
-                    meta.icc.resize(iccSize);
-                    if (!DataProfile(decoder, meta.icc.data(), iccSize)) {
-                        meta.icc.clear();
-                    }
-                }
-                break;
-            }
-            case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
-                void* out = image->wide.empty() ? static_cast<void*>(image->pixels.data())
-                                                : static_cast<void*>(image->wide.data());
-                std::size_t bytes =
-                    image->wide.empty() ? image->pixels.size() : image->wide.size() * 2;
-                failed =
-                    JxlDecoderSetImageOutBuffer(decoder, &format, out, bytes) != JXL_DEC_SUCCESS;
-                if (failed) *fault = Damaged(kJxlFormat, "the decoder takes no buffer");
-                break;
-            }
-            case JXL_DEC_BOX: {
-                FinishBox(decoder, &box, &meta);
-                JxlBoxType type;
-                if (JxlDecoderGetBoxType(decoder, type, JXL_TRUE) == JXL_DEC_SUCCESS) {
-                    std::string name(type, 4);
-                    if (name == "Exif" || name == "xml ") {
-                        box.type = name;
-                        box.bytes.resize(1 << 16);
-                        JxlDecoderSetBoxBuffer(decoder, box.bytes.data(), box.bytes.size());
-                    }
-                }
-                break;
-            }
-            case JXL_DEC_BOX_NEED_MORE_OUTPUT: {
-                std::size_t left = JxlDecoderReleaseBoxBuffer(decoder);
-                std::size_t used = box.bytes.size() - left;
-                box.bytes.resize(box.bytes.size() * 2);
-                JxlDecoderSetBoxBuffer(decoder, box.bytes.data() + used, box.bytes.size() - used);
-                break;
-            }
-            case JXL_DEC_FULL_IMAGE:
-                // The first frame is the picture; the boxes that follow it are read on.
-                if (info.have_animation) {
-                    image->metadata.notes.push_back(
-                        "only the first frame of its animation is used");
-                    done = true;
-                }
-                break;
-            case JXL_DEC_SUCCESS:
-                FinishBox(decoder, &box, &meta);
-                done = true;
-                break;
-            case JXL_DEC_NEED_MORE_INPUT:
-                *fault = Damaged(
-                    kJxlFormat, image->pixels.empty() ? "ends early, in its header" : "ends early");
-                failed = true;
-                break;
-            default:
-                *fault = Damaged(kJxlFormat, "its data does not decode");
-                failed = true;
-                break;
-        }
-    }
+    JxlRead read;
+    read.decoder = decoder;
+    read.image = image;
+    read.fault = fault;
+    while (!read.done && !read.failed)
+        OnEvent(&read, JxlDecoderProcessInput(decoder));
     JxlDecoderDestroy(decoder);
-    if (failed) return false;
-    if (image->pixels.empty()) {
-        *fault = Damaged(kJxlFormat, "it has no picture");
-        return false;
-    }
-    if (linear) ToSrgbCurve(image);
-    if (!image->wide.empty()) {
-        // libjxl gives every depth above 8 bits scaled to the full 16-bit range.
-        for (std::size_t i = 0; i < image->wide.size(); ++i)
-            image->pixels[i] = To8(image->wide[i]);
-    }
-    meta.orientation = 1;
-    SetExifOrientation(&meta.exif, 1);
-    return true;
+    return !read.failed && FinishPicture(read);
 }
 
 // cjxl's mapping from a JPEG-like quality to a Butteraugli distance.
@@ -255,21 +300,16 @@ bool Check(JxlEncoderStatus status, const char* step, std::string* error) {
     return false;
 }
 
-bool EncodeJxl(const Image& image, const WriteOptions& options, FILE* file, std::string* error) {
-    JxlEncoder* encoder = JxlEncoderCreate(nullptr);
-    if (encoder == nullptr) {
-        *error = "memory short for the JPEG XL encoder";
-        return false;
-    }
+// The picture's size, channels, depth and orientation as libjxl's basic info; its original
+// profile is used when lossless or when the picture has a profile of its own.
+JxlBasicInfo BasicInfoOf(const Image& image, bool lossless) {
     const Metadata& meta = image.metadata;
-    bool wide = !image.wide.empty();
     bool alpha = image.channels == 2 || image.channels == 4;
-    bool lossless = options.quality >= 100;
     JxlBasicInfo info;
     JxlEncoderInitBasicInfo(&info);
     info.xsize = std::uint32_t(image.width);
     info.ysize = std::uint32_t(image.height);
-    info.bits_per_sample = wide ? 16 : 8;
+    info.bits_per_sample = image.wide.empty() ? 8 : 16;
     info.num_color_channels = image.channels >= 3 ? 3 : 1;
     info.num_extra_channels = alpha ? 1 : 0;
     info.alpha_bits = alpha ? info.bits_per_sample : 0;
@@ -277,6 +317,13 @@ bool EncodeJxl(const Image& image, const WriteOptions& options, FILE* file, std:
     if (meta.orientation >= 1 && meta.orientation <= 8) {
         info.orientation = static_cast<JxlOrientation>(meta.orientation);
     }
+    return info;
+}
+
+// The basic info, the alpha channel and the colour space: the picture's profile, else sRGB.
+bool SetLayout(JxlEncoder* encoder, const Image& image, const JxlBasicInfo& info,
+               std::string* error) {
+    bool alpha = image.channels == 2 || image.channels == 4;
     bool ok = Check(JxlEncoderUseBoxes(encoder), "boxes", error) &&
               Check(JxlEncoderSetBasicInfo(encoder, &info), "basic info", error);
     if (ok && alpha) {
@@ -285,15 +332,21 @@ bool EncodeJxl(const Image& image, const WriteOptions& options, FILE* file, std:
         extra.bits_per_sample = info.bits_per_sample;
         ok = Check(JxlEncoderSetExtraChannelInfo(encoder, 0, &extra), "alpha", error);
     }
-    if (ok && !meta.icc.empty()) {
-        ok = Check(JxlEncoderSetICCProfile(encoder, meta.icc.data(), meta.icc.size()), "profile",
-                   error);
+    const std::vector<unsigned char>& icc = image.metadata.icc;
+    if (ok && !icc.empty()) {
+        ok = Check(JxlEncoderSetICCProfile(encoder, icc.data(), icc.size()), "profile", error);
     } else if (ok) {
         JxlColorEncoding srgb;
         JxlColorEncodingSetToSRGB(&srgb, image.channels <= 2 ? JXL_TRUE : JXL_FALSE);
         ok = Check(JxlEncoderSetColorEncoding(encoder, &srgb), "colour encoding", error);
     }
-    if (ok && !meta.exif.empty()) {
+    return ok;
+}
+
+// The EXIF and XMP boxes, then no more.
+bool AddBoxes(JxlEncoder* encoder, const Metadata& meta, std::string* error) {
+    bool ok = true;
+    if (!meta.exif.empty()) {
         std::vector<unsigned char> box = {0, 0, 0, 0};  // the TIFF header follows at once
         box.insert(box.end(), meta.exif.begin(), meta.exif.end());
         ok = Check(JxlEncoderAddBox(encoder, "Exif", box.data(), box.size(), JXL_FALSE), "EXIF",
@@ -306,14 +359,18 @@ bool EncodeJxl(const Image& image, const WriteOptions& options, FILE* file, std:
                    "XMP", error);
     }
     if (ok) JxlEncoderCloseBoxes(encoder);
-    JxlEncoderFrameSettings* settings =
-        ok ? JxlEncoderFrameSettingsCreate(encoder, nullptr) : nullptr;
-    if (ok && lossless) {
-        ok = Check(JxlEncoderSetFrameLossless(settings, JXL_TRUE), "lossless", error);
-    } else if (ok) {
-        ok = Check(JxlEncoderSetFrameDistance(settings, Distance(options.quality)), "distance",
-                   error);
-    }
+    return ok;
+}
+
+// The one frame, lossless at quality 100, else at the quality's distance.
+bool AddFrame(JxlEncoder* encoder, const Image& image, const WriteOptions& options,
+              std::string* error) {
+    JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder, nullptr);
+    bool ok = options.quality >= 100
+                  ? Check(JxlEncoderSetFrameLossless(settings, JXL_TRUE), "lossless", error)
+                  : Check(JxlEncoderSetFrameDistance(settings, Distance(options.quality)),
+                          "distance", error);
+    bool wide = !image.wide.empty();
     JxlPixelFormat format = {std::uint32_t(image.channels), wide ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8,
                              JXL_NATIVE_ENDIAN, 0};
     if (ok && wide) {
@@ -327,25 +384,41 @@ bool EncodeJxl(const Image& image, const WriteOptions& options, FILE* file, std:
             JxlEncoderAddImageFrame(settings, &format, image.pixels.data(), image.pixels.size()),
             "frame", error);
     }
-    std::vector<unsigned char> out;
-    if (ok) {
-        JxlEncoderCloseInput(encoder);
-        out.resize(1 << 16);
-        std::uint8_t* next = out.data();
-        std::size_t room = out.size();
-        for (;;) {
-            JxlEncoderStatus status = JxlEncoderProcessOutput(encoder, &next, &room);
-            if (status != JXL_ENC_NEED_MORE_OUTPUT) {
-                ok = Check(status, "output", error);
-                break;
-            }
-            std::size_t used = std::size_t(next - out.data());
-            out.resize(out.size() * 2);
-            next = out.data() + used;
-            room = out.size() - used;
+    return ok;
+}
+
+// The coded file, into out, in a buffer that doubles as libjxl asks for more.
+bool TakeOutput(JxlEncoder* encoder, std::vector<unsigned char>* out, std::string* error) {
+    JxlEncoderCloseInput(encoder);
+    out->resize(1 << 16);
+    std::uint8_t* next = out->data();
+    std::size_t room = out->size();
+    bool ok = false;
+    for (;;) {
+        JxlEncoderStatus status = JxlEncoderProcessOutput(encoder, &next, &room);
+        if (status != JXL_ENC_NEED_MORE_OUTPUT) {
+            ok = Check(status, "output", error);
+            break;
         }
-        out.resize(std::size_t(next - out.data()));
+        std::size_t used = std::size_t(next - out->data());
+        out->resize(out->size() * 2);
+        next = out->data() + used;
+        room = out->size() - used;
     }
+    out->resize(std::size_t(next - out->data()));
+    return ok;
+}
+
+bool EncodeJxl(const Image& image, const WriteOptions& options, FILE* file, std::string* error) {
+    JxlEncoder* encoder = JxlEncoderCreate(nullptr);
+    if (encoder == nullptr) {
+        *error = "memory short for the JPEG XL encoder";
+        return false;
+    }
+    JxlBasicInfo info = BasicInfoOf(image, options.quality >= 100);
+    std::vector<unsigned char> out;
+    bool ok = SetLayout(encoder, image, info, error) && AddBoxes(encoder, image.metadata, error) &&
+              AddFrame(encoder, image, options, error) && TakeOutput(encoder, &out, error);
     JxlEncoderDestroy(encoder);
     return ok && WriteAll(file, out.data(), out.size(), error);
 }

@@ -3,7 +3,7 @@
 // PNG, JPEG, GIF, TIFF, WebP, HEIF and AVIF, and JPEG XL go through their libraries (libpng with
 // zlib or libdeflate, libjpeg-turbo, giflib, libtiff, libwebp, libheif, libjxl), where the build
 // has them; BMP, TGA and PNM, which no maintained library reads on its own, are read and written by
-// the code in bmp_codec.cpp, tga_codec.cpp and pnm_codec.cpp.
+// the code in bmp/, tga_codec.cpp and pnm_codec.cpp.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,9 @@
 // host's message for them. Then the pixels (and the 16-bit samples when wide) are allocated,
 // unset: the reader writes every sample.
 bool StartPicture(Image* image, int width, int height, int channels, bool wide, std::string* fault);
+
+// For the resolution, which PNG and BMP keep in pixels a metre.
+constexpr double kMetresPerInch = 0.0254;
 
 // "damaged FORMAT: detail".
 std::string Damaged(const PictureFormat& format, const std::string& detail);

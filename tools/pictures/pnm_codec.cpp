@@ -172,6 +172,90 @@ bool PnmSize(const unsigned char* data, std::size_t size, int* width, int* heigh
     return true;
 }
 
+// The raster being read into the picture: its header, the cursor at the next sample, and the
+// picture. The steps: a row at a time, ReadTextRow (P1 to P3), ReadBitmapRow (P4) or
+// ReadBinaryRow (P5 to P7), each storing through StoreSample.
+struct Raster {
+    const Header* h;
+    Cursor c;
+    Image* image;
+    std::size_t rowSamples;
+    bool wide;
+};
+
+// A sample scaled from the file's maximum to 8 bits, or to 16 with its 8 bits beside them.
+void StoreSample(const Raster& r, std::size_t i, std::uint32_t v) {
+    std::uint32_t maxval = r.h->maxval;
+    if (r.wide) {
+        auto v16 = static_cast<std::uint16_t>((std::uint64_t(v) * 65535 + maxval / 2) / maxval);
+        r.image->wide[i] = v16;
+        r.image->pixels[i] = To8(v16);
+    } else {
+        r.image->pixels[i] = static_cast<unsigned char>((v * 255 + maxval / 2) / maxval);
+    }
+}
+
+bool ReadTextRow(Raster* r, std::uint32_t y, std::string* fault) {
+    const Header& h = *r->h;
+    bool bitmap = h.kind == 1;
+    std::size_t first = y * r->rowSamples;
+    for (std::size_t i = 0; i < r->rowSamples; ++i) {
+        std::uint32_t v = 0;
+        Number read = ReadNumber(&r->c, &v, bitmap ? 1 : 0);
+        if (read == Number::kNone) {
+            if (r->c.at >= r->c.size) return Fault(fault, EndsEarly(int(y), int(h.height)));
+            return Fault(fault, "a sample that is not a number in row " + std::to_string(y + 1));
+        }
+        if (read == Number::kTooLarge || v > h.maxval) {
+            return Fault(fault, "a sample above its maximum value in row " + std::to_string(y + 1));
+        }
+        if (bitmap) v = 1 - v;  // 1 is black
+        StoreSample(*r, first + i, v);
+    }
+    return true;
+}
+
+// P4's bits, eight pixels a byte, each row from a new byte.
+bool ReadBitmapRow(Raster* r, std::uint32_t y, std::string* fault) {
+    const Header& h = *r->h;
+    Cursor& c = r->c;
+    std::size_t first = y * r->rowSamples;
+    std::size_t rowBytes = (std::size_t(h.width) + 7) / 8;
+    if (c.at + rowBytes > c.size) return Fault(fault, EndsEarly(int(y), int(h.height)));
+    for (std::uint32_t x = 0; x < h.width; ++x) {
+        int bit = c.data[c.at + x / 8] >> (7 - x % 8) & 1;
+        r->image->pixels[first + x] = bit ? 0 : 255;
+    }
+    c.at += rowBytes;
+    return true;
+}
+
+// Binary samples of one byte, or two (most significant first) when the maximum passes 255.
+bool ReadBinaryRow(Raster* r, std::uint32_t y, std::string* fault) {
+    const Header& h = *r->h;
+    Cursor& c = r->c;
+    std::size_t first = y * r->rowSamples;
+    std::size_t sampleBytes = h.maxval > 255 ? 2 : 1;
+    std::size_t rowBytes = r->rowSamples * sampleBytes;
+    if (c.at + rowBytes > c.size) return Fault(fault, EndsEarly(int(y), int(h.height)));
+    const unsigned char* in = c.data + c.at;
+    if (h.maxval == 255) {
+        // The file's rows are the picture's: no scaling, and no sample can be too large.
+        std::memcpy(&r->image->pixels[first], in, rowBytes);
+        c.at += rowBytes;
+        return true;
+    }
+    for (std::size_t i = 0; i < r->rowSamples; ++i) {
+        std::uint32_t v = sampleBytes == 2 ? std::uint32_t(in[2 * i]) << 8 | in[2 * i + 1] : in[i];
+        if (v > h.maxval) {
+            return Fault(fault, "a sample above its maximum value in row " + std::to_string(y + 1));
+        }
+        StoreSample(*r, first + i, v);
+    }
+    c.at += rowBytes;
+    return true;
+}
+
 bool DecodePnm(const unsigned char* data, std::size_t size, const ReadRequest&, Image* image,
                std::string* fault) {
     Header h;
@@ -179,73 +263,13 @@ bool DecodePnm(const unsigned char* data, std::size_t size, const ReadRequest&, 
     if (h.maxval < 1 || h.maxval > 65535) {
         return Fault(fault, "a maximum value of " + std::to_string(h.maxval) + " (1 to 65535)");
     }
-    bool bitmap = h.kind == 1 || h.kind == 4;
     bool wide = h.maxval > 255;
     int channels = static_cast<int>(h.depth);
     if (!StartPicture(image, int(h.width), int(h.height), channels, wide, fault)) return false;
-    std::size_t rowSamples = std::size_t(h.width) * channels;
-    std::uint32_t maxval = h.maxval;
-    auto store = [&](std::size_t i, std::uint32_t v) {
-        if (wide) {
-            auto v16 = static_cast<std::uint16_t>((std::uint64_t(v) * 65535 + maxval / 2) / maxval);
-            image->wide[i] = v16;
-            image->pixels[i] = To8(v16);
-        } else {
-            image->pixels[i] = static_cast<unsigned char>((v * 255 + maxval / 2) / maxval);
-        }
-    };
-    Cursor c = {data, size, h.rasterAt};
-    for (std::uint32_t y = 0; y < h.height; ++y) {
-        std::size_t first = y * rowSamples;
-        if (h.ascii) {
-            for (std::size_t i = 0; i < rowSamples; ++i) {
-                std::uint32_t v = 0;
-                Number read = ReadNumber(&c, &v, bitmap ? 1 : 0);
-                if (read == Number::kNone) {
-                    if (c.at >= size) return Fault(fault, EndsEarly(int(y), int(h.height)));
-                    return Fault(fault,
-                                 "a sample that is not a number in row " + std::to_string(y + 1));
-                }
-                if (read == Number::kTooLarge || v > maxval) {
-                    return Fault(
-                        fault, "a sample above its maximum value in row " + std::to_string(y + 1));
-                }
-                if (bitmap) v = 1 - v;  // 1 is black
-                store(first + i, v);
-            }
-            continue;
-        }
-        if (h.kind == 4) {
-            std::size_t rowBytes = (std::size_t(h.width) + 7) / 8;
-            if (c.at + rowBytes > size) return Fault(fault, EndsEarly(int(y), int(h.height)));
-            for (std::uint32_t x = 0; x < h.width; ++x) {
-                int bit = c.data[c.at + x / 8] >> (7 - x % 8) & 1;
-                image->pixels[first + x] = bit ? 0 : 255;
-            }
-            c.at += rowBytes;
-            continue;
-        }
-        std::size_t sampleBytes = h.maxval > 255 ? 2 : 1;
-        std::size_t rowBytes = rowSamples * sampleBytes;
-        if (c.at + rowBytes > size) return Fault(fault, EndsEarly(int(y), int(h.height)));
-        const unsigned char* in = data + c.at;
-        if (h.maxval == 255) {
-            // The file's rows are the picture's: no scaling, and no sample can be too large.
-            std::memcpy(&image->pixels[first], in, rowBytes);
-            c.at += rowBytes;
-            continue;
-        }
-        for (std::size_t i = 0; i < rowSamples; ++i) {
-            std::uint32_t v =
-                sampleBytes == 2 ? std::uint32_t(in[2 * i]) << 8 | in[2 * i + 1] : in[i];
-            if (v > maxval) {
-                return Fault(fault,
-                             "a sample above its maximum value in row " + std::to_string(y + 1));
-            }
-            store(first + i, v);
-        }
-        c.at += rowBytes;
-    }
+    Raster r = {&h, {data, size, h.rasterAt}, image, std::size_t(h.width) * channels, wide};
+    auto readRow = h.ascii ? ReadTextRow : h.kind == 4 ? ReadBitmapRow : ReadBinaryRow;
+    for (std::uint32_t y = 0; y < h.height; ++y)
+        if (!readRow(&r, y, fault)) return false;
     return true;
 }
 

@@ -67,37 +67,15 @@ bool WebpSize(const unsigned char* data, std::size_t size, int* width, int* heig
     return known;
 }
 
-bool ReadAnimation(const unsigned char* data, std::size_t size, WebPDemuxer* demux, Image* image,
-                   std::string* fault);
-
-bool DecodeWebp(const unsigned char* data, std::size_t size, const ReadRequest& request,
-                Image* image, std::string* fault) {
-    WebPData whole = {data, size};
-    WebPDemuxState state;
-    WebPDemuxer* demux = WebPDemuxPartial(&whole, &state);
-    if (demux == nullptr || state != WEBP_DEMUX_DONE) {
-        if (demux != nullptr) WebPDemuxDelete(demux);
-        *fault = Damaged(kWebpFormat,
-                         state == WEBP_DEMUX_PARSING_HEADER || state == WEBP_DEMUX_PARSED_HEADER
-                             ? "ends early"
-                             : "its container does not parse");
-        return false;
-    }
-    int width = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH));
-    int height = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT));
-    WebPIterator frame;
-    if (!WebPDemuxGetFrame(demux, 1, &frame)) {
-        WebPDemuxDelete(demux);
-        *fault = Damaged(kWebpFormat, "it has no frame");
-        return false;
-    }
+// The first frame's bitstream decoded into the picture's own rows (an animation's first frame
+// may lie inside the canvas; the picture is then the frame); false with the fault when it does
+// not decode.
+bool ReadFirstFrame(const WebPIterator& frame, Image* image, std::string* fault) {
     bool ok = false;
     WebPBitstreamFeatures features;
     VP8StatusCode status = WebPGetFeatures(frame.fragment.bytes, frame.fragment.size, &features);
-    // An animation's first frame may lie inside the canvas; the picture is then the frame.
     if (status == VP8_STATUS_OK) {
-        width = features.width;
-        height = features.height;
+        int width = features.width, height = features.height;
         int channels = features.has_alpha ? 4 : 3;
         if (StartPicture(image, width, height, channels, false, fault)) {
             std::size_t stride = std::size_t(width) * channels;
@@ -108,6 +86,7 @@ bool DecodeWebp(const unsigned char* data, std::size_t size, const ReadRequest& 
                                : WebPDecodeRGBInto(frame.fragment.bytes, frame.fragment.size,
                                                    image->pixels.data(), bytes, int(stride));
             if (out == nullptr) {
+                // The Into calls give no reason: the full decode, run again, says why.
                 WebPDecoderConfig config;
                 WebPInitDecoderConfig(&config);
                 status = WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
@@ -125,26 +104,56 @@ bool DecodeWebp(const unsigned char* data, std::size_t size, const ReadRequest& 
     if (status == VP8_STATUS_UNSUPPORTED_FEATURE) {
         *fault = Unsupported(kWebpFormat, StatusText(status));
     }
-    WebPDemuxReleaseIterator(&frame);
-    int frames = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT));
-    if (ok && frames > 1 && !request.frames) {
-        image->metadata.notes.push_back(FirstOnlyNote(frames, "frames"));
-    }
-    if (ok) {
-        Metadata& meta = image->metadata;
-        TakeChunk(demux, "ICCP", &meta.icc);
-        TakeChunk(demux, "EXIF", &meta.exif);
-        std::vector<unsigned char> xmp;
-        TakeChunk(demux, "XMP ", &xmp);
-        meta.xmp.assign(xmp.begin(), xmp.end());
-        // Some writers keep the JPEG marker's name in front of the block.
-        if (meta.exif.size() >= 6 && std::memcmp(meta.exif.data(), "Exif\0\0", 6) == 0) {
-            meta.exif.erase(meta.exif.begin(), meta.exif.begin() + 6);
-        }
-    }
-    if (ok && frames > 1 && request.frames) ok = ReadAnimation(data, size, demux, image, fault);
-    WebPDemuxDelete(demux);
     return ok;
+}
+
+// The container's ICC profile, EXIF and XMP chunks.
+void TakeChunks(WebPDemuxer* demux, Metadata* meta) {
+    TakeChunk(demux, "ICCP", &meta->icc);
+    TakeChunk(demux, "EXIF", &meta->exif);
+    std::vector<unsigned char> xmp;
+    TakeChunk(demux, "XMP ", &xmp);
+    meta->xmp.assign(xmp.begin(), xmp.end());
+    // Some writers keep the JPEG marker's name in front of the block.
+    if (meta->exif.size() >= 6 && std::memcmp(meta->exif.data(), "Exif\0\0", 6) == 0) {
+        meta->exif.erase(meta->exif.begin(), meta->exif.begin() + 6);
+    }
+}
+
+// An animation's frames as libwebp's animation decoder gives them, each the canvas's size.
+struct AnimationFrames {
+    std::vector<Image> frames;
+    int dropped = 0;     // past kFramesMostBytes
+    bool opaque = true;  // no pixel of any frame shows through
+};
+
+// Every frame of the animation into out; false with the fault when one does not decode.
+bool DecodeFrames(WebPAnimDecoder* decoder, int width, int height, AnimationFrames* out,
+                  std::string* fault) {
+    int before = 0;
+    std::size_t bytes = 0;
+    while (WebPAnimDecoderHasMoreFrames(decoder)) {
+        uint8_t* canvas = nullptr;
+        int timestamp = 0;
+        if (!WebPAnimDecoderGetNext(decoder, &canvas, &timestamp)) {
+            *fault = Damaged(kWebpFormat, "a frame of its animation does not decode");
+            return false;
+        }
+        bytes += std::size_t(width) * height * 4;
+        if (bytes > kFramesMostBytes) {
+            ++out->dropped;
+            continue;
+        }
+        Image frame;
+        if (!StartPicture(&frame, width, height, 4, false, fault)) return false;
+        std::memcpy(frame.pixels.data(), canvas, frame.pixels.size());
+        for (std::size_t i = 3; out->opaque && i < frame.pixels.size(); i += 4)
+            out->opaque = frame.pixels[i] == 255;
+        frame.delayMs = timestamp - before;
+        before = timestamp;
+        out->frames.push_back(std::move(frame));
+    }
+    return true;
 }
 
 // Every frame of an animation on its canvas, after the first (already in image, and replaced by
@@ -163,40 +172,16 @@ bool ReadAnimation(const unsigned char* data, std::size_t size, WebPDemuxer* dem
     }
     int width = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH));
     int height = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT));
-    std::vector<Image> frames;
-    int before = 0, dropped = 0;
-    std::size_t bytes = 0;
-    bool opaque = true, ok = true;
-    while (ok && WebPAnimDecoderHasMoreFrames(decoder)) {
-        uint8_t* canvas = nullptr;
-        int timestamp = 0;
-        if (!WebPAnimDecoderGetNext(decoder, &canvas, &timestamp)) {
-            *fault = Damaged(kWebpFormat, "a frame of its animation does not decode");
-            ok = false;
-            break;
-        }
-        bytes += std::size_t(width) * height * 4;
-        if (bytes > kFramesMostBytes) {
-            ++dropped;
-            continue;
-        }
-        Image frame;
-        ok = StartPicture(&frame, width, height, 4, false, fault);
-        if (!ok) break;
-        std::memcpy(frame.pixels.data(), canvas, frame.pixels.size());
-        for (std::size_t i = 3; opaque && i < frame.pixels.size(); i += 4)
-            opaque = frame.pixels[i] == 255;
-        frame.delayMs = timestamp - before;
-        before = timestamp;
-        frames.push_back(std::move(frame));
-    }
+    AnimationFrames read;
+    bool ok = DecodeFrames(decoder, width, height, &read, fault);
     WebPAnimDecoderDelete(decoder);
+    std::vector<Image>& frames = read.frames;
     if (!ok || frames.empty()) {
         if (ok) *fault = Damaged(kWebpFormat, "it has no frame");
         return false;
     }
     for (Image& frame : frames) {
-        if (!opaque) continue;
+        if (!read.opaque) continue;
         std::size_t count = std::size_t(width) * height;
         for (std::size_t i = 0; i < count; ++i)
             std::memmove(&frame.pixels[i * 3], &frame.pixels[i * 4], 3);
@@ -206,11 +191,42 @@ bool ReadAnimation(const unsigned char* data, std::size_t size, WebPDemuxer* dem
     Metadata meta = image->metadata;
     *image = std::move(frames[0]);
     image->metadata = meta;
-    if (dropped > 0) image->metadata.notes.push_back(LeftOutNote(dropped, "frames"));
+    if (read.dropped > 0) image->metadata.notes.push_back(LeftOutNote(read.dropped, "frames"));
     image->loops = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_LOOP_COUNT));
     for (std::size_t i = 1; i < frames.size(); ++i)
         image->frames.push_back(std::move(frames[i]));
     return true;
+}
+
+bool DecodeWebp(const unsigned char* data, std::size_t size, const ReadRequest& request,
+                Image* image, std::string* fault) {
+    WebPData whole = {data, size};
+    WebPDemuxState state;
+    WebPDemuxer* demux = WebPDemuxPartial(&whole, &state);
+    if (demux == nullptr || state != WEBP_DEMUX_DONE) {
+        if (demux != nullptr) WebPDemuxDelete(demux);
+        *fault = Damaged(kWebpFormat,
+                         state == WEBP_DEMUX_PARSING_HEADER || state == WEBP_DEMUX_PARSED_HEADER
+                             ? "ends early"
+                             : "its container does not parse");
+        return false;
+    }
+    WebPIterator frame;
+    if (!WebPDemuxGetFrame(demux, 1, &frame)) {
+        WebPDemuxDelete(demux);
+        *fault = Damaged(kWebpFormat, "it has no frame");
+        return false;
+    }
+    bool ok = ReadFirstFrame(frame, image, fault);
+    WebPDemuxReleaseIterator(&frame);
+    int frames = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT));
+    if (ok && frames > 1 && !request.frames) {
+        image->metadata.notes.push_back(FirstOnlyNote(frames, "frames"));
+    }
+    if (ok) TakeChunks(demux, &image->metadata);
+    if (ok && frames > 1 && request.frames) ok = ReadAnimation(data, size, demux, image, fault);
+    WebPDemuxDelete(demux);
+    return ok;
 }
 
 int Collect(const uint8_t* data, size_t size, const WebPPicture* picture) {

@@ -53,7 +53,9 @@ std::string BatchOutputName(const std::string& name, const std::string& format, 
     return stem + "." + fallback.extension->text;
 }
 
-bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* error) {
+// The refusals the options get on their own, before any input is looked at; named is --format's
+// format.
+bool CheckApplyOptions(const CommandLine& line, OutputFormat named, std::string* error) {
     if (line.inputs.empty()) {
         *error = "apply needs at least one input";
         return false;
@@ -70,7 +72,6 @@ bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* erro
         *error = "-o takes one input; for several inputs use --out-dir DIR";
         return false;
     }
-    OutputFormat named = FormatOfPath("." + line.format);
     if (!line.format.empty() && !named.Known()) {
         *error = "--format " + line.format + ": unknown (known: " + OutputExtensionList() + ")";
         return false;
@@ -85,6 +86,41 @@ bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* erro
             "takes its format from its extension";
         return false;
     }
+    return true;
+}
+
+// One input's job: where its output goes and in what format; false with the error when that
+// names no file or no format written.
+bool PlanJob(const CommandLine& line, const std::string& input, OutputFormat named, Job* job,
+             std::string* error) {
+    job->input = input;
+    if (line.output.empty()) {
+        // A picture from standard input has no name of its own to keep in the output folder.
+        std::string name =
+            IsStandardStream(input)
+                ? "stdin." + (line.format.empty() ? std::string(FallbackOutput().extension->text)
+                                                  : line.format)
+                : BatchOutputName(FileNameOf(input), line.format, &job->note);
+        job->output = WithTrailingSeparator(line.outDir) + name;
+    } else {
+        job->output = line.output;
+    }
+    job->format = IsStandardStream(job->output) ? named : FormatOfPath(job->output);
+    if (FileNameOf(job->output).empty()) {
+        *error = "output " + job->output + " names no file";
+        return false;
+    }
+    if (!job->format.Known()) {
+        *error =
+            "output " + job->output + ": unknown extension (known: " + OutputExtensionList() + ")";
+        return false;
+    }
+    return true;
+}
+
+bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* error) {
+    OutputFormat named = FormatOfPath("." + line.format);
+    if (!CheckApplyOptions(line, named, error)) return false;
     std::set<std::string> outputs;
     int fromInput = 0;
     for (const std::string& input : line.inputs) {
@@ -93,28 +129,7 @@ bool PlanJobs(const CommandLine& line, std::vector<Job>* jobs, std::string* erro
             return false;
         }
         Job job;
-        job.input = input;
-        if (line.output.empty()) {
-            // A picture from standard input has no name of its own to keep in the output folder.
-            std::string name = IsStandardStream(input)
-                                   ? "stdin." + (line.format.empty()
-                                                     ? std::string(FallbackOutput().extension->text)
-                                                     : line.format)
-                                   : BatchOutputName(FileNameOf(input), line.format, &job.note);
-            job.output = WithTrailingSeparator(line.outDir) + name;
-        } else {
-            job.output = line.output;
-        }
-        job.format = IsStandardStream(job.output) ? named : FormatOfPath(job.output);
-        if (FileNameOf(job.output).empty()) {
-            *error = "output " + job.output + " names no file";
-            return false;
-        }
-        if (!job.format.Known()) {
-            *error = "output " + job.output +
-                     ": unknown extension (known: " + OutputExtensionList() + ")";
-            return false;
-        }
+        if (!PlanJob(line, input, named, &job, error)) return false;
         if (!outputs.insert(job.output).second) {
             *error = "two inputs would both be written to " + job.output;
             return false;
@@ -269,6 +284,69 @@ bool ApplyJob(const CommandLine& line, const FilterModule& module, const std::st
     }
 }
 
+// The settings folder and file, checked before any file is touched, and the output folder,
+// made; false with the exit status when the command stops there.
+bool PrepareApply(const CommandLine& line, std::string* folder, int* status) {
+    std::string error;
+    if (!ResolveSettingsFolder(line.settingsDir, folder, &error)) {
+        *status = ReportUsage(error);
+        return false;
+    }
+    // The module would take an unreadable file as no file and run with the defaults, which are
+    // not what the user saved.
+    SettingsFileRead read = InspectSettingsFile(*folder);
+    if (read.state == SettingsFileState::kUnreadable) {
+        ReportError(read.error + "; the filter would run with the defaults instead");
+        *status = kExitFailed;
+        return false;
+    }
+    // Other hosts may have written the file, so the module runs with it as it is unless told not
+    // to; either way the user hears about it (once: a batch's workers leave it to their parent).
+    std::string odd = line.worker ? "" : OddSettingsText(*folder);
+    if (!odd.empty() && line.strictSettings) {
+        ReportError(odd + "; refused (--strict-settings)");
+        *status = kExitUsage;
+        return false;
+    }
+    if (!odd.empty()) ReportError("warning: " + odd + "; the module takes these as they are");
+    if (!line.outDir.empty() && !MakeFolders(line.outDir, &error)) {
+        ReportError(error);
+        *status = kExitFailed;
+        return false;
+    }
+    return true;
+}
+
+// The jobs in this process, through one load of the module: a batch worker's as its parent
+// hands them out, else one after the other; false when the module does not load. *failed counts
+// the files that failed.
+bool ApplyHere(const CommandLine& line, const std::vector<Job>& jobs, const std::string& folder,
+               Progress* progress, int* failed) {
+    FilterModule module;
+    std::string error;
+    std::string modulePath = line.modulePath.empty() ? DefaultModulePath() : line.modulePath;
+    if (!LoadFilterModule(modulePath, &module, &error)) {
+        if (line.modulePath.empty() && !PathExists(modulePath)) {
+            error +=
+                " (looked for it at " + DefaultModulePlaces() + "; --module PATH names another)";
+        }
+        ReportError(error);
+        return false;
+    }
+    if (line.worker) {
+        *failed = ServeBatch(line, module, folder, jobs);
+    } else {
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            StartFileProgress(progress, static_cast<int>(i), jobs[i].input);
+            bool done = ApplyJob(line, module, folder, jobs[i], progress);
+            if (!done) ++*failed;
+            FinishFileProgress(progress, jobs[i].input, done);
+        }
+    }
+    UnloadFilterModule(&module);
+    return true;
+}
+
 int RunApplyCommand(const CommandLine& line) {
     std::vector<Job> jobs;
     std::string error;
@@ -277,26 +355,8 @@ int RunApplyCommand(const CommandLine& line) {
     SetFilterBound(&limits);
     SetPictureLimits(limits);
     std::string folder;
-    if (!ResolveSettingsFolder(line.settingsDir, &folder, &error)) return ReportUsage(error);
-    // The module would take an unreadable file as no file and run with the defaults, which are
-    // not what the user saved.
-    SettingsFileRead read = InspectSettingsFile(folder);
-    if (read.state == SettingsFileState::kUnreadable) {
-        ReportError(read.error + "; the filter would run with the defaults instead");
-        return kExitFailed;
-    }
-    // Other hosts may have written the file, so the module runs with it as it is unless told not
-    // to; either way the user hears about it (once: a batch's workers leave it to their parent).
-    std::string odd = line.worker ? "" : OddSettingsText(folder);
-    if (!odd.empty() && line.strictSettings) {
-        ReportError(odd + "; refused (--strict-settings)");
-        return kExitUsage;
-    }
-    if (!odd.empty()) ReportError("warning: " + odd + "; the module takes these as they are");
-    if (!line.outDir.empty() && !MakeFolders(line.outDir, &error)) {
-        ReportError(error);
-        return kExitFailed;
-    }
+    int status = kExitDone;
+    if (!PrepareApply(line, &folder, &status)) return status;
 
     int failed = 0;
     Progress progress;
@@ -309,28 +369,8 @@ int RunApplyCommand(const CommandLine& line) {
     }
     if (workers > 1) {
         failed = RunParallelBatch(line, jobs, workers, &progress);
-    } else {
-        FilterModule module;
-        std::string modulePath = line.modulePath.empty() ? DefaultModulePath() : line.modulePath;
-        if (!LoadFilterModule(modulePath, &module, &error)) {
-            if (line.modulePath.empty() && !PathExists(modulePath)) {
-                error += " (looked for it at " + DefaultModulePlaces() +
-                         "; --module PATH names another)";
-            }
-            ReportError(error);
-            return kExitFailed;
-        }
-        if (line.worker) {
-            failed = ServeBatch(line, module, folder, jobs);
-        } else {
-            for (size_t i = 0; i < jobs.size(); ++i) {
-                StartFileProgress(&progress, static_cast<int>(i), jobs[i].input);
-                bool done = ApplyJob(line, module, folder, jobs[i], &progress);
-                if (!done) ++failed;
-                FinishFileProgress(&progress, jobs[i].input, done);
-            }
-        }
-        UnloadFilterModule(&module);
+    } else if (!ApplyHere(line, jobs, folder, &progress, &failed)) {
+        return kExitFailed;
     }
     if (line.worker) return failed > 0 ? kExitFailed : kExitDone;
     FinishProgress(&progress, line.outDir.empty() ? StreamName(line.output, true)

@@ -1,4 +1,4 @@
-// bmp_codec.cpp: BMP read and written here, as no maintained library does BMP alone.
+// bmp_reader.cpp: BMP in, from the file's bytes.
 //
 // Reads the Windows headers (INFO, V2 to V5) and OS/2's (1.x and 2.x): 1, 4 and 8 bits through a
 // palette, 16 and 32 bits by their masks (BITFIELDS, with alpha where a mask gives it, else 5-5-5
@@ -6,23 +6,14 @@
 // header's embedded ICC profile. A palette of greys gives a grey picture. 32-bit files without
 // masks carry alpha in their fourth byte only when some pixel has a nonzero one there, since
 // most writers leave it zero. Pixels an RLE file skips take palette entry 0.
-// Writes grey as 8 bits through a grey palette, colour as 24 bits, and pictures with alpha as 32
-// bits with masks in a V5 header (which also carries an ICC profile), rows bottom-up.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "pictures/picture_codec.h"
+#include "pictures/bmp/bmp_codec.h"
 #include "pictures/picture_read.h"
 
-// Defined at the end of the file; its faults name it before.
-extern const PictureFormat kBmpFormat;
-
 namespace {
-
-constexpr double kMetresPerInch = 0.0254;
-constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6;
-constexpr std::uint32_t kEmbedded = 0x4D424544;  // 'MBED', a V5 header's profile kind
 
 std::uint32_t Le32(const unsigned char* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -75,40 +66,29 @@ unsigned char Scaled(std::uint32_t pixel, std::uint32_t mask, Field f) {
     return static_cast<unsigned char>((std::uint64_t(v) * 255 + most / 2) / most);
 }
 
-bool ReadHeader(const unsigned char* d, std::size_t size, Header* h, std::string* fault) {
-    *h = Header{};
-    if (size < 18) {
-        *fault = Damaged(kBmpFormat, "ends early, in its header");
-        return false;
-    }
-    h->dataOffset = Le32(d + 10);
-    h->infoSize = Le32(d + 14);
+bool Refuse(const std::string& what, std::string* fault) {
+    *fault = Damaged(kBmpFormat, what);
+    return false;
+}
+
+// OS/2 1.x's header of 12 bytes: 16-bit sizes, no compression, palette entries of three bytes.
+bool ReadCoreHeader(const unsigned char* d, std::size_t size, Header* h, std::string* fault) {
     const unsigned char* info = d + 14;
-    if (h->infoSize == 12) {
-        if (size < 14 + 12) {
-            *fault = Damaged(kBmpFormat, "ends early, in its header");
-            return false;
-        }
-        h->width = Le16(info + 4);
-        h->height = static_cast<std::int16_t>(Le16(info + 6));
-        h->bits = Le16(info + 10);
-        h->compression = kRgb;
-        h->os2 = true;
-        return true;
-    }
-    if (h->infoSize < 16 || h->infoSize > 0x10000) {
-        *fault = Damaged(kBmpFormat,
-                         "a header of " + std::to_string(h->infoSize) + " bytes, which no BMP has");
-        return false;
-    }
-    if (size < 14 + std::size_t(h->infoSize)) {
-        *fault = Damaged(kBmpFormat, "ends early, in its header");
-        return false;
-    }
+    if (size < 14 + 12) return Refuse("ends early, in its header", fault);
+    h->width = Le16(info + 4);
+    h->height = static_cast<std::int16_t>(Le16(info + 6));
+    h->bits = Le16(info + 10);
+    h->compression = kBmpRgb;
+    h->os2 = true;
+    return true;
+}
+
+// The fields of an INFO header (or OS/2 2.x's) that its size holds: the size, depth,
+// compression, resolution and palette entries in use.
+void ReadInfoFields(const unsigned char* info, Header* h) {
     h->width = static_cast<std::int32_t>(Le32(info + 4));
     h->height = static_cast<std::int32_t>(Le32(info + 8));
     h->bits = Le16(info + 14);
-    bool os2v2 = h->infoSize == 16 || h->infoSize == 64;
     if (h->infoSize >= 20) h->compression = Le32(info + 16);
     if (h->infoSize >= 32) {
         std::uint32_t x = Le32(info + 24), y = Le32(info + 28);
@@ -118,29 +98,44 @@ bool ReadHeader(const unsigned char* d, std::size_t size, Header* h, std::string
         }
     }
     if (h->infoSize >= 36) h->colours = Le32(info + 32);
-    if (os2v2 && h->compression > kRle4) {
-        *fault = Damaged(kBmpFormat, "OS/2 compression " + std::to_string(h->compression) +
-                                         ", which this program does not read");
-        return false;
+}
+
+// The colour masks: in the header from V2 on; for an INFO header, the 12 or 16 bytes after it.
+bool ReadMasks(const unsigned char* d, std::size_t size, Header* h, std::string* fault) {
+    std::size_t at = 14 + 40;
+    std::size_t count = h->compression == kBmpAlphaBitfields || h->infoSize >= 56 ? 4 : 3;
+    if (size < at + 4 * count) return Refuse("ends early, in its colour masks", fault);
+    for (std::size_t i = 0; i < count; ++i)
+        h->masks[i] = Le32(d + at + 4 * i);
+    h->hasMasks = true;
+    return true;
+}
+
+bool ReadHeader(const unsigned char* d, std::size_t size, Header* h, std::string* fault) {
+    *h = Header{};
+    if (size < 18) return Refuse("ends early, in its header", fault);
+    h->dataOffset = Le32(d + 10);
+    h->infoSize = Le32(d + 14);
+    if (h->infoSize == 12) return ReadCoreHeader(d, size, h, fault);
+    if (h->infoSize < 16 || h->infoSize > 0x10000) {
+        return Refuse("a header of " + std::to_string(h->infoSize) + " bytes, which no BMP has",
+                      fault);
     }
-    if (h->compression == kBitfields || h->compression == kAlphaBitfields) {
-        // In the header from V2 on; for an INFO header, the 12 or 16 bytes after it.
-        std::size_t at = 14 + 40;
-        std::size_t count = h->compression == kAlphaBitfields || h->infoSize >= 56 ? 4 : 3;
-        if (size < at + 4 * count) {
-            *fault = Damaged(kBmpFormat, "ends early, in its colour masks");
-            return false;
-        }
-        for (std::size_t i = 0; i < count; ++i)
-            h->masks[i] = Le32(d + at + 4 * i);
-        h->hasMasks = true;
+    if (size < 14 + std::size_t(h->infoSize)) return Refuse("ends early, in its header", fault);
+    const unsigned char* info = d + 14;
+    ReadInfoFields(info, h);
+    bool os2v2 = h->infoSize == 16 || h->infoSize == 64;
+    if (os2v2 && h->compression > kBmpRle4) {
+        return Refuse("OS/2 compression " + std::to_string(h->compression) +
+                          ", which this program does not read",
+                      fault);
     }
-    if (h->infoSize >= 124) {
-        std::uint32_t kind = Le32(info + 56);
-        if (kind == kEmbedded) {
-            h->profileOffset = 14 + Le32(info + 112);
-            h->profileSize = Le32(info + 116);
-        }
+    if (h->compression == kBmpBitfields || h->compression == kBmpAlphaBitfields) {
+        if (!ReadMasks(d, size, h, fault)) return false;
+    }
+    if (h->infoSize >= 124 && Le32(info + 56) == kBmpEmbedded) {
+        h->profileOffset = 14 + Le32(info + 112);
+        h->profileSize = Le32(info + 116);
     }
     return true;
 }
@@ -156,16 +151,16 @@ bool CheckHeader(const Header& h, std::string* fault) {
         known = known || b == h.bits;
     if (!known) return refuse(std::to_string(h.bits) + " bits a pixel, which BMP does not have");
     switch (h.compression) {
-        case kRgb:
+        case kBmpRgb:
             break;
-        case kRle8:
+        case kBmpRle8:
             if (h.bits != 8) return refuse("RLE8 with " + std::to_string(h.bits) + " bits");
             break;
-        case kRle4:
+        case kBmpRle4:
             if (h.bits != 4) return refuse("RLE4 with " + std::to_string(h.bits) + " bits");
             break;
-        case kBitfields:
-        case kAlphaBitfields:
+        case kBmpBitfields:
+        case kBmpAlphaBitfields:
             if (h.bits != 16 && h.bits != 32) {
                 return refuse("colour masks with " + std::to_string(h.bits) + " bits");
             }
@@ -193,7 +188,7 @@ bool ReadPalette(const unsigned char* d, std::size_t size, const Header& h, Pale
     std::memset(p->rgb, 0, sizeof p->rgb);
     if (h.bits > 8) return true;
     std::size_t at = 14 + std::size_t(h.infoSize);
-    if (h.compression == kBitfields) at += 12;
+    if (h.compression == kBmpBitfields) at += 12;
     std::size_t entry = h.os2 ? 3 : 4;
     std::uint32_t most = 1u << h.bits;
     std::uint32_t count = h.colours == 0 || h.colours > most ? most : h.colours;
@@ -345,6 +340,8 @@ bool FourthBytesUsed(const unsigned char* d, std::size_t size, const Header& h) 
     return false;
 }
 
+}  // namespace
+
 bool BmpSize(const unsigned char* data, std::size_t size, int* width, int* height) {
     Header h;
     std::string fault;
@@ -372,7 +369,7 @@ bool DecodeBmp(const unsigned char* data, std::size_t size, const ReadRequest&, 
         channels = palette.grey ? 1 : 3;
     } else if (h.hasMasks) {
         channels = h.masks[3] != 0 ? 4 : 3;
-    } else if (h.bits == 32 && h.compression == kRgb) {
+    } else if (h.bits == 32 && h.compression == kBmpRgb) {
         channels = FourthBytesUsed(data, size, h) ? 4 : 3;
         if (channels == 4) {
             h.masks[0] = 0xFF0000, h.masks[1] = 0xFF00, h.masks[2] = 0xFF;
@@ -381,7 +378,7 @@ bool DecodeBmp(const unsigned char* data, std::size_t size, const ReadRequest&, 
         }
     }
     if (!StartPicture(image, width, height, channels, false, fault)) return false;
-    bool rle = h.compression == kRle4 || h.compression == kRle8;
+    bool rle = h.compression == kBmpRle4 || h.compression == kBmpRle8;
     bool done = rle ? DecodeRle(data, size, h, palette, image, fault)
                     : DecodeRows(data, size, h, palette, image, fault);
     if (!done) return false;
@@ -396,163 +393,3 @@ bool DecodeBmp(const unsigned char* data, std::size_t size, const ReadRequest&, 
     }
     return true;
 }
-
-void Put16(std::vector<unsigned char>* out, unsigned v) {
-    out->push_back(static_cast<unsigned char>(v & 255));
-    out->push_back(static_cast<unsigned char>(v >> 8 & 255));
-}
-
-void Put32(std::vector<unsigned char>* out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-// How a picture is laid out in the file written: grey as 8 bits through a grey palette, colour
-// as 24 bits, alpha as 32 bits with masks in a V5 header (which also carries a profile).
-struct BmpLayout {
-    bool alpha;
-    bool grey;
-    bool v5;
-    int bits;
-    std::uint32_t infoSize;
-    std::uint32_t paletteSize;
-    std::uint64_t stride;  // bytes a row, padded to four
-    std::uint64_t pixelBytes;
-    std::uint32_t dataOffset;
-    std::uint64_t fileSize;
-};
-
-BmpLayout LayoutOf(const Image& image) {
-    BmpLayout l;
-    l.alpha = image.channels == 2 || image.channels == 4;
-    l.grey = image.channels == 1;
-    l.v5 = l.alpha || !image.metadata.icc.empty();
-    l.bits = l.alpha ? 32 : l.grey ? 8 : 24;
-    l.infoSize = l.v5 ? 124 : 40;
-    l.paletteSize = l.grey ? 256 * 4 : 0;
-    l.stride = (std::uint64_t(image.width) * l.bits + 31) / 32 * 4;
-    l.pixelBytes = l.stride * std::uint64_t(image.height);
-    l.dataOffset = 14 + l.infoSize + l.paletteSize;
-    l.fileSize = l.dataOffset + l.pixelBytes + (l.v5 ? image.metadata.icc.size() : 0);
-    return l;
-}
-
-// The file header and the INFO header's fields.
-void PutInfoHeader(const Image& image, const BmpLayout& l, std::vector<unsigned char>* head) {
-    const Metadata& meta = image.metadata;
-    head->push_back('B');
-    head->push_back('M');
-    Put32(head, static_cast<std::uint32_t>(l.fileSize));
-    Put32(head, 0);
-    Put32(head, l.dataOffset);
-    Put32(head, l.infoSize);
-    Put32(head, static_cast<std::uint32_t>(image.width));
-    Put32(head, static_cast<std::uint32_t>(image.height));  // bottom-up
-    Put16(head, 1);
-    Put16(head, static_cast<unsigned>(l.bits));
-    Put32(head, l.alpha ? kBitfields : kRgb);
-    Put32(head, static_cast<std::uint32_t>(l.pixelBytes));
-    std::uint32_t ppmX = meta.dpiX > 0 ? std::uint32_t(meta.dpiX / kMetresPerInch + 0.5) : 0;
-    std::uint32_t ppmY = meta.dpiY > 0 ? std::uint32_t(meta.dpiY / kMetresPerInch + 0.5) : 0;
-    Put32(head, ppmX);
-    Put32(head, ppmY);
-    Put32(head, l.grey ? 256 : 0);
-    Put32(head, 0);
-}
-
-// A V5 header's fields past INFO's: the masks, the colour space and where the profile lies.
-void PutV5Fields(const Image& image, const BmpLayout& l, std::vector<unsigned char>* head) {
-    const Metadata& meta = image.metadata;
-    if (l.alpha) {
-        Put32(head, 0x00FF0000);
-        Put32(head, 0x0000FF00);
-        Put32(head, 0x000000FF);
-        Put32(head, 0xFF000000);
-    } else {
-        for (int i = 0; i < 4; ++i)
-            Put32(head, 0);
-    }
-    Put32(head, meta.icc.empty() ? 0x73524742 : kEmbedded);  // 'sRGB' or 'MBED'
-    for (int i = 0; i < 9 + 3; ++i)
-        Put32(head, 0);  // end points and gamma: unused for these kinds
-    Put32(head, 4);      // intent: perceptual
-    Put32(head, meta.icc.empty()
-                    ? 0
-                    : static_cast<std::uint32_t>(l.infoSize + l.paletteSize + l.pixelBytes));
-    Put32(head, static_cast<std::uint32_t>(meta.icc.size()));
-    Put32(head, 0);
-}
-
-// The rows, bottom first, as BGR(A) or grey indices.
-bool WriteBmpRows(const Image& image, const BmpLayout& l, FILE* file, std::string* error) {
-    std::vector<unsigned char> row(static_cast<std::size_t>(l.stride), 0);
-    int channels = image.channels;
-    for (int y = image.height - 1; y >= 0; --y) {
-        const unsigned char* in = &image.pixels[std::size_t(y) * image.width * channels];
-        unsigned char* out = row.data();
-        for (int x = 0; x < image.width; ++x, in += channels) {
-            switch (channels) {
-                case 1:
-                    *out++ = in[0];
-                    break;
-                case 2:
-                    *out++ = in[0], *out++ = in[0], *out++ = in[0], *out++ = in[1];
-                    break;
-                case 3:
-                    *out++ = in[2], *out++ = in[1], *out++ = in[0];
-                    break;
-                default:
-                    *out++ = in[2], *out++ = in[1], *out++ = in[0], *out++ = in[3];
-                    break;
-            }
-        }
-        if (!WriteAll(file, row.data(), row.size(), error)) return false;
-    }
-    return true;
-}
-
-bool EncodeBmp(const Image& image, const WriteOptions& /*options*/, FILE* file,
-               std::string* error) {
-    BmpLayout l = LayoutOf(image);
-    if (l.fileSize > 0xFFFFFFFFu) {
-        *error = "the picture is too large for BMP (4 GiB at most)";
-        return false;
-    }
-    std::vector<unsigned char> head;
-    PutInfoHeader(image, l, &head);
-    if (l.v5) PutV5Fields(image, l, &head);
-    if (l.grey) {
-        for (int i = 0; i < 256; ++i) {
-            unsigned char g = static_cast<unsigned char>(i);
-            head.insert(head.end(), {g, g, g, 0});
-        }
-    }
-    if (!WriteAll(file, head.data(), head.size(), error)) return false;
-    if (!WriteBmpRows(image, l, file, error)) return false;
-    const std::vector<unsigned char>& icc = image.metadata.icc;
-    if (l.v5 && !icc.empty()) return WriteAll(file, icc.data(), icc.size(), error);
-    return true;
-}
-
-bool SniffBmp(const unsigned char* data, std::size_t size) {
-    return StartsWith(data, size, "BM", 2);
-}
-
-constexpr FormatExtension kExtensions[] = {{"bmp", 0, true}};
-
-}  // namespace
-
-const PictureFormat kBmpFormat = {
-    "BMP",
-    "BMP",
-    kExtensions,
-    sizeof kExtensions / sizeof kExtensions[0],
-    SniffBmp,
-    BmpSize,
-    DecodeBmp,
-    EncodeBmp,
-    /* grey, alpha, wide, icc, exif, xmp, frames */ {true, true, false, true, false, false, false},
-    /* pictures a file, encoder bytes, quality, lossless at 100, keeps blocks,
-       media type */
-    {1, 1, false, false, false, "image/bmp"},
-};

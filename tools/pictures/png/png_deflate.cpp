@@ -1,6 +1,6 @@
 // png_deflate.cpp: libpng's row filters and its choice among them, then libdeflate's streams of
 // the parts, joined into one.
-#include "pictures/png_deflate.h"
+#include "pictures/png/png_deflate.h"
 
 #ifdef BUTTON_HAVE_LIBDEFLATE
 #include <libdeflate.h>
@@ -328,6 +328,52 @@ std::uint32_t JoinAdler32(std::uint32_t first, std::uint32_t second, std::size_t
     return static_cast<std::uint32_t>(b << 16 | a);
 }
 
+// The zlib header as libdeflate writes it for the level (the same for all three): the first
+// two bytes of its stream of nothing, into header. false when memory is short.
+bool ZlibHeader(WorkerPool* pool, unsigned char header[2]) {
+    unsigned char made[64];
+    PartWorker* worker = pool->Take();
+    if (worker == nullptr) return false;
+    libdeflate_compressor* compressor = worker->At(kPngLevel);
+    std::size_t size = compressor == nullptr
+                           ? 0
+                           : libdeflate_zlib_compress(compressor, nullptr, 0, made, sizeof made);
+    pool->Give(worker);
+    if (size < 2) return false;
+    header[0] = made[0];
+    header[1] = made[1];
+    return true;
+}
+
+// The whole stream's Adler-32, from its parts' own (partRows rows of n bytes each, the last part
+// what is left of the picture's height).
+std::uint32_t StreamAdler32(const std::vector<std::uint32_t>& adlers, std::size_t partRows,
+                            std::size_t height, std::size_t n) {
+    std::uint32_t adler = adlers[0];
+    for (std::size_t part = 1; part < adlers.size(); ++part) {
+        std::size_t rows = std::min(partRows, height - part * partRows);
+        adler = JoinAdler32(adler, adlers[part], rows * (n + 1));
+    }
+    return adler;
+}
+
+// The zlib header and the Adler-32 trailer around the parts, and the stream's size; false when
+// memory is short.
+bool CloseStream(const unsigned char header[2], std::uint32_t adler, DeflatedRows* stream) {
+    try {
+        stream->parts.front().assign(header, header + 2);
+        stream->parts.back() = {
+            static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
+            static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    stream->size = 0;
+    for (const std::vector<unsigned char>& part : stream->parts)
+        stream->size += part.size();
+    return true;
+}
+
 }  // namespace
 
 bool DeflatePngRows(const Image& image, const WriteOptions& options, DeflatedRows* stream) {
@@ -346,19 +392,8 @@ bool DeflatePngRows(const Image& image, const WriteOptions& options, DeflatedRow
     } catch (const std::bad_alloc&) {
         return false;
     }
-    // The zlib header as libdeflate writes it for the level (the same for all three): the first
-    // two bytes of its stream of nothing.
-    unsigned char header[64];
-    {
-        PartWorker* worker = pool.Take();
-        if (worker == nullptr) return false;
-        libdeflate_compressor* compressor = worker->At(kPngLevel);
-        std::size_t size = compressor == nullptr ? 0
-                                                 : libdeflate_zlib_compress(compressor, nullptr, 0,
-                                                                            header, sizeof header);
-        pool.Give(worker);
-        if (size < 2) return false;
-    }
+    unsigned char header[2];
+    if (!ZlibHeader(&pool, header)) return false;
     PartProgress progress(options, parts);
     bool done = RunParts(parts, threads, [&](int part) {
         PartWorker* worker = pool.Take();
@@ -374,23 +409,6 @@ bool DeflatePngRows(const Image& image, const WriteOptions& options, DeflatedRow
         if (made) progress.PartDone();
         return made;
     });
-    if (!done) return false;
-    std::uint32_t adler = adlers[0];
-    for (std::size_t part = 1; part < partCount; ++part) {
-        std::size_t rows = std::min(partRows, height - part * partRows);
-        adler = JoinAdler32(adler, adlers[part], rows * (n + 1));
-    }
-    try {
-        stream->parts.front().assign(header, header + 2);
-        stream->parts.back() = {
-            static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
-            static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    stream->size = 0;
-    for (const std::vector<unsigned char>& part : stream->parts)
-        stream->size += part.size();
-    return true;
+    return done && CloseStream(header, StreamAdler32(adlers, partRows, height, n), stream);
 }
 #endif

@@ -17,6 +17,7 @@
 #include <emscripten.h>
 
 #include "page_picture.h"
+#include "pictures/output_format.h"
 
 namespace {
 

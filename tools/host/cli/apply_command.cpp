@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <set>
 
@@ -259,15 +260,10 @@ bool ApplyOne(const CommandLine& line, const FilterModule& module, const std::st
     request.output = {&out, toOutput ? WriteStandardOutput : WriteFile};
     JobWatch watch = {line.quiet, progress};
     request.watch = {&watch, SayLine, ShowApplyStep, ShowRows};
-    bool done = false;
-    try {
-        done = ApplyPicture(request);
-    } catch (...) {
-        if (!request.input.stream) std::fclose(request.input.file);
-        throw;
-    }
-    if (!request.input.stream) std::fclose(request.input.file);
-    return done;
+    // Closed however the apply ends, a shortage of memory included; standard input stays open.
+    std::unique_ptr<FILE, int (*)(FILE*)> closing(
+        request.input.stream ? nullptr : request.input.file, std::fclose);
+    return ApplyPicture(request);
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 # The plug-in inside a real GIMP 2.10. One start of gimp-console-2.10, with a private profile in
 # the build folder and a virtual display, runs every case of cases.scm on the project's pictures;
 # the dialog cases are driven with xdotool meanwhile. GIMP's results are then held to button-host's
-# on the same pictures and settings.
+# on the same pictures and settings. What this suite shares with gimp3_suite.sh is in
+# suite_harness.sh.
 # Usage: tests/gimp/gimp_suite.sh [BUILD_DIR]   (default build: a native build holding button-gimp,
 #        button-host and gimp_pictures). Prints a line a check; exits 0 when every check holds.
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
 root=$(pwd)
+cases=cases.scm
+# shellcheck source=tests/gimp/suite_harness.sh
+source "$root/tests/gimp/suite_harness.sh"
 
 # The dialog cases, on the virtual display while GIMP runs: Escape on the first dialog; on the
 # second, grabs of the dialog until its preview shows what OK would make of the picture with the
@@ -17,56 +21,30 @@ root=$(pwd)
 # fifth, on a large grey picture, grabbed while renders run, then reset and confirmed. The first dialog comes up only
 # when every run before it is over, and each later one only once cases.scm has saved what the one
 # before left, so the user's settings file is copied at those points for the checks.
-dialog_window() {  # the id of the dialog, once one shows
-    local id
-    for _ in $(seq 600); do
-        id=$(xdotool search --onlyvisible --name '^Button$' 2>/dev/null | head -1)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-drive_dialogs() {  # drive_dialogs WORK BIN
-    local work=$1 bin=$2 window
+drive_dialogs() {
+    local window
     window=$(dialog_window) || return 1
     cp "$work/profile/button/tavrel.dat" "$work/settings-before-dialogs.dat"
     sleep 0.5
     xdotool windowfocus --sync "$window" key Escape
     # X hands a new client the ids of one gone, so the second dialog is told from the first by
     # what cases.scm saves between them.
-    for _ in $(seq 600); do
-        [ -f "$work/gimp/cancelled.png" ] && break
-        sleep 0.1
-    done
+    wait_for "$work/gimp/cancelled.png"
     cp "$work/profile/button/tavrel.dat" "$work/settings-after-cancel.dat"
     window=$(dialog_window) || return 1
-    for _ in $(seq 20); do
-        sleep 0.3
-        import -window "$window" "$work/preview.png"
-        "$bin/gimp_pictures" contains "$work/preview.png" "$work/host/preview.png" && break
-    done
+    grab_until "$window" preview.png preview.png
     xdotool windowfocus --sync "$window" key alt+t ctrl+a type 35
     xdotool key Tab sleep 0.3 key alt+o
     # The third, with a rectangle selected: grabs until the preview shows what OK will make of it.
     wait_for "$work/gimp/dialog.png" || return 1
     window=$(dialog_window) || return 1
     cp "$work/profile/button/tavrel.dat" "$work/settings-after-ok.dat"
-    for _ in $(seq 20); do
-        sleep 0.3
-        import -window "$window" "$work/preview-selection.png"
-        "$bin/gimp_pictures" contains "$work/preview-selection.png" \
-            "$work/host/preview-selection.png" && break
-    done
+    grab_until "$window" preview-selection.png preview-selection.png
     xdotool windowfocus --sync "$window" key alt+o
-    # The fourth, with a feathered ellipse: what OK makes of it is not known yet, so the grabs go
-    # on while the preview shows the plain picture under the selection's bounds (a render can take
-    # seconds to come on a busy machine), then until two grabs a little apart agree.
+    # The fourth, with a feathered ellipse, grabbed once its preview is drawn.
     wait_for "$work/gimp/dialog-selection.png" || return 1
     window=$(dialog_window) || return 1
-    settled_grab "$window" "$work/preview-feathered.png" "$bin"
+    settled_grab "$window" preview-feathered.png
     xdotool windowfocus --sync "$window" key alt+o
     # The fifth, on a large plain grey picture: once the bevel shows, each change is followed by
     # grabs as fast as they come while the new render runs; then Reset and OK.
@@ -90,38 +68,13 @@ drive_dialogs() {  # drive_dialogs WORK BIN
     done
     xdotool key alt+r sleep 0.3 key alt+o
 }
-settled_grab() {  # settled_grab WINDOW SHOT BIN: the feathered dialog's preview, once it is drawn
-    local window=$1 shot=$2 bin=$3
-    wait_for "$work/feathered-bounds" || return 1
-    # shellcheck disable=SC2046  # four numbers
-    "$bin/gimp_pictures" crop "$work/pictures/rgb.png" "$work/feathered-plain.png" \
-        $(cat "$work/feathered-bounds") || return 1
-    for _ in $(seq 40); do
-        sleep 0.3
-        import -window "$window" "$shot"
-        "$bin/gimp_pictures" contains "$shot" "$work/feathered-plain.png" 2>/dev/null || break
-    done
-    for _ in $(seq 20); do
-        sleep 0.3
-        import -window "$window" "$shot.again.png"
-        cmp -s "$shot" "$shot.again.png" && break
-        mv "$shot.again.png" "$shot"
-    done
-}
-wait_for() {  # wait_for FILE: true once it exists (within a minute)
-    for _ in $(seq 600); do
-        [ -f "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 if [ "${1:-}" = --gimp ]; then  # inside xvfb-run: GIMP and the driver
-    work=$2
-    drive_dialogs "$work" "$3" >"$work/driver.log" 2>&1 &
+    work=$2 bin=$3
+    drive_dialogs >"$work/driver.log" 2>&1 &
     driver=$!
     HOME=$work GIMP2_DIRECTORY=$work/profile TMPDIR=$work/tmp \
         timeout 180 gimp-console-2.10 -i -d -f -n --batch-interpreter=plug-in-script-fu-eval \
-        -b "(begin (define suite \"$work\") (load \"$root/tests/gimp/cases.scm\"))" \
+        -b "(begin (define suite \"$work\") (load \"$root/tests/gimp/$cases\"))" \
         -b '(gimp-quit 1)' >"$work/gimp.log" 2>&1
     status=$?
     kill "$driver" 2>/dev/null
@@ -129,47 +82,7 @@ if [ "${1:-}" = --gimp ]; then  # inside xvfb-run: GIMP and the driver
     exit $status
 fi
 
-start=$SECONDS
-build=$(cd "${1:-build}" && pwd) || exit 1
-bin=$build/bin
-work=$build/gimp-suite
-profile=$work/profile
-rm -rf "$work"
-mkdir -p "$work/pictures" "$work/gimp" "$work/host" "$work/settings" "$work/tmp" "$work/flicker" \
-    "$profile/gradients"
-
-failures=0
-checks=0
-check() {  # check NAME COMMAND...: one verdict line
-    local name=$1 out
-    shift
-    checks=$((checks + 1))
-    if out=$("$@" 2>&1); then
-        echo "  ok      $name"
-    else
-        echo "  FAILED  $name: $out"
-        failures=$((failures + 1))
-    fi
-}
-settings() {  # settings W H T B: a folder holding those values, written by button-host
-    local folder=$work/settings/$1-$2-$3-$4/
-    [ -d "$folder" ] || "$bin/button-host" settings --settings "$folder" --width "$1" \
-        --height "$2" --tone "$3" --blur "$4" >/dev/null
-    echo "$folder"
-}
-host() {  # host PICTURE RESULT W H T B: button-host's result
-    "$bin/button-host" apply "$1" -o "$work/host/$2" --settings "$(settings "$3" "$4" "$5" "$6")" \
-        --force -q
-}
-logged() {  # logged LINE: the case log of cases.scm holds LINE
-    grep -qxF -- "$1" "$work/gimp-cases.log" || {
-        echo "not in the case log: $(grep -F -- "${1%%:*}" "$work/gimp-cases.log" || echo none)"
-        return 1
-    }
-}
-in_gimp_log() {  # in_gimp_log TEXT: GIMP's output holds TEXT
-    grep -qF -- "$1" "$work/gimp.log" || { echo "GIMP did not say: $1"; return 1; }
-}
+suite_start "${1:-build}" gimp-suite pictures gimp host settings tmp flicker profile/gradients
 
 # Installed as a user installs it; the cmake component installs the same files.
 if ! BUTTON_BUILD_DIR=$build scripts/install-gimp-plugin.sh --gimp 2 "$profile/plug-ins" \
@@ -189,7 +102,7 @@ same_files() {
 }
 check "cmake --install --component gimp installs what the script installs" same_files
 
-"$bin/gimp_pictures" make "$work/pictures" || exit 1
+suite_pictures
 # The saved settings that "last values" and the dialog start from.
 saved=$(settings 7 20 80 3)
 mkdir -p "$profile/button"
@@ -201,18 +114,12 @@ host "$work/pictures/rgb.png" preview.png 7 20 80 3
 host "$work/pictures/dialog-part.png" preview-selection.png 7 20 35 3
 
 echo "gimp suite: running the cases in gimp-console-2.10"
-xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/gimp/gimp_suite.sh" --gimp "$work" "$bin"
-status=$?
-check "GIMP ran every case and quit (exit status $status)" test $status -eq 0
-if [ $status -ne 0 ]; then
-    echo "  GIMP's output ($work/gimp.log) ends:"
-    tail -n 15 "$work/gimp.log" | sed 's/^/    /'
-fi
+cases_in_gimp "$root/tests/gimp/gimp_suite.sh"
 
 # The full GIMP, for its progress (gimp-console has none): the probe's counts of the progress it
 # lends plug-in-button for one non-interactive run, in GIMP's output.
 echo "gimp suite: a call with a progress lent, in gimp-2.10"
-HOME=$work GIMP2_DIRECTORY=$profile TMPDIR=$work/tmp xvfb-run -a -s "-screen 0 1024x768x24" \
+HOME=$work GIMP2_DIRECTORY=$profile TMPDIR=$work/tmp xvfb-run -a -s "$virtual_screen" \
     timeout 120 gimp-2.10 -d -f -n --batch-interpreter=plug-in-script-fu-eval -b "
     (let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"$work/pictures/rgb.png\" \"rgb.png\")))
            (drawable (car (gimp-image-get-active-drawable image)))
@@ -237,36 +144,9 @@ while IFS=$'\t' read -r key _ _ summary _; do
     check "the argument $key: its name and the settings' summary of it" logged \
         "argument: $key: $summary"
 done < <("$bin/setting_words")
-for case in "rgb.png 7 9 80 2" "rgba.png 12 12 50 1" "grey.png 30 5 100 4" "greya.png 3 15 65 0"; do
-    read -r name w h t b <<<"$case"
-    host "$work/pictures/$name" "$name" "$w" "$h" "$t" "$b"
-    check "$name equals button-host's ($w $h $t $b)" "$bin/gimp_pictures" same \
-        "$work/host/$name" "$work/gimp/$name"
-done
-host "$work/pictures/deep.png" deep.png 12 12 50 1
-check "16 bits: unchanged pixels exact, changed ones button-host's 8-bit result" \
-    "$bin/gimp_pictures" deep "$work/pictures/deep.png" "$work/host/deep.png" "$work/gimp/deep.png"
-check "16 bits, tone 0: a copy to the last bit" "$bin/gimp_pictures" same \
-    "$work/pictures/deep.png" "$work/gimp/deep-copy.png"
+picture_checks
 
-"$bin/gimp_pictures" crop "$work/pictures/rgb.png" "$work/pictures/selected.png" 40 30 70 50
-host "$work/pictures/selected.png" selected.png 6 6 90 1
-check "a selection is bevelled as a picture of its own, nothing outside it changes" \
-    "$bin/gimp_pictures" framed "$work/pictures/rgb.png" "$work/gimp/selection.png" \
-    "$work/host/selected.png" 40 30
-"$bin/gimp_pictures" crop "$work/pictures/rgb.png" "$work/pictures/offset-part.png" 20 15 90 60
-host "$work/pictures/offset-part.png" offset-part.png 6 6 90 1
-check "a layer at an offset: the selection is found in the layer's coordinates" \
-    "$bin/gimp_pictures" framed "$work/pictures/rgb.png" "$work/gimp/offset.png" \
-    "$work/host/offset-part.png" 20 15
-
-check "an indexed image is refused" logged "indexed: ok"
-check "the refusal says how to convert the image" \
-    in_gimp_log "convert this one first with Image > Mode > RGB"
-for values in "0 12 50 1" "101 12 50 1" "12 0 50 1" "12 101 50 1" "12 12 -1 1" "12 12 101 1" \
-    "12 12 50 -1" "12 12 50 11"; do
-    check "bad arguments ($values) give an error return" logged "bad arguments ($values): ok"
-done
+refusal_checks
 check "the error names the value and its bounds" in_gimp_log "width must be 1 to 100, not 101"
 
 host "$work/pictures/greya.png" last.png 7 20 80 3
@@ -274,8 +154,7 @@ check "last values: the saved settings" "$bin/gimp_pictures" same "$work/host/la
     "$work/gimp/last.png"
 check "non-interactive runs leave the saved settings as they were" \
     cmp "${saved}tavrel.dat" "$work/settings-before-dialogs.dat"
-check "non-interactive runs leave no folder behind" \
-    test -z "$(find "$work/tmp" -mindepth 1 -name 'button-*' -print -quit)"
+check "non-interactive runs leave no folder behind" no_folder_left
 
 check "Cancel leaves the picture as it was" "$bin/gimp_pictures" same "$work/pictures/rgb.png" \
     "$work/gimp/cancelled.png"
@@ -293,17 +172,8 @@ check "with a selection the preview shows what OK makes of the selected part" \
 check "with a selection OK bevels the selected part as the host does" \
     "$bin/gimp_pictures" framed "$work/pictures/rgb.png" "$work/gimp/dialog-selection.png" \
     "$work/host/preview-selection.png" 12 9
-feathered_preview() {  # the preview holds OK's result over the selection's bounds
-    local bounds
-    bounds=$(cat "$work/feathered-bounds" 2>/dev/null)
-    [ -n "$bounds" ] || { echo "cases.scm wrote no bounds"; return 1; }
-    # shellcheck disable=SC2086  # four numbers
-    "$bin/gimp_pictures" crop "$work/gimp/dialog-feathered.png" "$work/feathered-part.png" \
-        $bounds &&
-        "$bin/gimp_pictures" contains "$work/preview-feathered.png" "$work/feathered-part.png"
-}
 check "with a feathered selection the preview shows what OK makes of it, soft edges included" \
-    feathered_preview
+    feathered_preview "$cases"
 # A grab without the bevel holds the plain grey across the whole preview (480 x 360).
 flickered() {
     local shots=0 plain=""
@@ -325,5 +195,4 @@ check "Reset puts the defaults back (OK saved them)" cmp "$(settings 12 12 50 1)
 check "a run mode other than the three is refused" logged "run mode 7: ok"
 check "the refusal names the run modes" in_gimp_log "the run mode must be 0 (interactive)"
 
-echo "gimp suite: $((checks - failures)) of $checks checks passed in $((SECONDS - start)) s"
-[ $failures -eq 0 ]
+summary "gimp suite"

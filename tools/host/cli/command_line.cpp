@@ -182,8 +182,31 @@ const OptionEntry* FindOption(const std::string& argument, std::string* inlineVa
     return nullptr;
 }
 
-bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine* line,
-                std::string* error) {
+// The switches' fields; null for an option that takes a value.
+bool* SwitchOf(Option option, CommandLine* line) {
+    switch (option) {
+        case kQuiet:
+            return &line->quiet;
+        case kForce:
+            return &line->force;
+        case kKeepOrientation:
+            return &line->keepOrientation;
+        case kStrictSettings:
+            return &line->strictSettings;
+        case kWorker:
+            return &line->worker;
+        default:
+            return nullptr;
+    }
+}
+
+// The options whose value is a text, which must not be empty.
+bool TakeText(const OptionEntry& entry, const std::string& value, CommandLine* line,
+              std::string* error) {
+    if (value.empty()) {
+        *error = std::string("--") + entry.longName + " needs a value";
+        return false;
+    }
     switch (entry.option) {
         case kOutput:
             line->output = value;
@@ -193,52 +216,56 @@ bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine*
             break;
         case kFormat:
             // "png" or ".png" alike.
-            line->format = !value.empty() && value[0] == '.' ? value.substr(1) : value;
+            line->format = value[0] == '.' ? value.substr(1) : value;
             break;
         case kSettingsDir:
             line->settingsDir = value;
             break;
-        case kModule:
+        default:
             line->modulePath = value;
             break;
-        case kQuiet:
-            line->quiet = true;
-            break;
-        case kForce:
-            line->force = true;
-            break;
-        case kKeepOrientation:
-            line->keepOrientation = true;
-            break;
-        case kStrictSettings:
-            line->strictSettings = true;
-            break;
-        case kWorker:
-            line->worker = true;
-            break;
+    }
+    return true;
+}
+
+// --max-pixels and --max-memory: a count with an optional binary suffix.
+bool TakeCount(const OptionEntry& entry, const std::string& value, CommandLine* line,
+               std::string* error) {
+    std::int64_t* count =
+        entry.option == kMaxPixels ? &line->limits.maxPixels : &line->limits.maxMemory;
+    if (ParseCount(value, count)) return true;
+    *error = std::string("--") + entry.longName +
+             " takes a whole number (with K, M or G after it for 2^10, 2^20, 2^30), not '" + value +
+             "'";
+    return false;
+}
+
+bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine* line,
+                std::string* error) {
+    if (bool* on = SwitchOf(entry.option, line)) {
+        *on = true;
+        return true;
+    }
+    switch (entry.option) {
+        case kOutput:
+        case kOutDir:
+        case kFormat:
+        case kSettingsDir:
+        case kModule:
+            return TakeText(entry, value, line, error);
         case kJobs:
             return BoundedValue("jobs", value, 1, kMostJobs, &line->jobs, error);
         case kQuality:
             line->qualityGiven = true;
             return BoundedValue("quality", value, 1, 100, &line->quality, error);
         case kMaxPixels:
-        case kMaxMemory: {
-            std::int64_t* count =
-                entry.option == kMaxPixels ? &line->limits.maxPixels : &line->limits.maxMemory;
-            if (ParseCount(value, count)) return true;
-            *error = std::string("--") + entry.longName +
-                     " takes a whole number (with K, M or G "
-                     "after it for 2^10, 2^20, 2^30), not '" +
-                     value + "'";
-            return false;
-        }
+        case kMaxMemory:
+            return TakeCount(entry, value, line, error);
         case kHelpOption:
             line->command = Command::kHelp;
-            break;
-        case kWidthOption:
-        case kHeightOption:
-        case kToneOption:
-        case kBlurOption: {
+            return true;
+        default: {
+            // The four settings, in the table's order.
             int index = entry.option - kWidthOption;
             const SettingField& field = kSettingFields[index];
             line->valueGiven[index] = true;
@@ -246,13 +273,6 @@ bool TakeOption(const OptionEntry& entry, const std::string& value, CommandLine*
                                 &line->value[index], error);
         }
     }
-    if ((entry.option == kOutput || entry.option == kOutDir || entry.option == kSettingsDir ||
-         entry.option == kModule || entry.option == kFormat) &&
-        value.empty()) {
-        *error = std::string("--") + entry.longName + " needs a value";
-        return false;
-    }
-    return true;
 }
 
 // "JPEG, WebP and JPEG XL": the names of the formats written that have the fact.
@@ -403,8 +423,11 @@ std::vector<OptionDescription> DescribeOptions() {
     return options;
 }
 
-bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* error) {
-    *line = CommandLine();
+namespace {
+
+// The command, from the first argument; false with the error when there is none or it is unknown.
+// --help and --version stand for commands of their own there.
+bool TakeCommand(int argc, char** argv, CommandLine* line, std::string* error) {
     if (argc < 2) {
         *error = "no command given";
         return false;
@@ -415,61 +438,75 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
         line->command = Command::kVersion;
         return true;
     }
-    bool known = false;
     for (const CommandName& entry : kCommands) {
         if (first == entry.name) {
             line->command = entry.command;
-            known = true;
+            return true;
         }
     }
-    if (!known) {
-        *error = "unknown command '" + first + "'";
+    *error = "unknown command '" + first + "'";
+    return false;
+}
+
+// The options and inputs after the command, worked through one at a time.
+struct Arguments {
+    int count;
+    char** values;
+    int at;  // the argument in hand
+    bool optionsEnded;
+};
+
+// One option, with its value from the same argument or the next; false with the error.
+bool TakeOptionArgument(Arguments* args, const std::string& argument, CommandLine* line,
+                        std::string* error) {
+    std::string value;
+    bool hasInline = false;
+    const OptionEntry* entry = FindOption(argument, &value, &hasInline);
+    if (entry == nullptr) {
+        *error = "unknown option " + argument;
         return false;
     }
-    if (line->command == Command::kHelp) return true;
-    Command command = line->command;
-    unsigned commandBit = 1u << static_cast<int>(command);
-    bool optionsEnded = false;
+    if ((entry->commands & (1u << static_cast<int>(line->command))) == 0) {
+        *error = "--" + std::string(entry->longName) + " is not an option of " +
+                 CommandText(line->command);
+        return false;
+    }
+    if (entry->TakesValue() && !hasInline) {
+        if (args->at + 1 >= args->count) {
+            *error = argument + " needs a value";
+            return false;
+        }
+        value = args->values[++args->at];
+    } else if (!entry->TakesValue() && hasInline) {
+        *error = "--" + std::string(entry->longName) + " takes no value";
+        return false;
+    }
+    return TakeOption(*entry, value, line, error);
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* error) {
+    *line = CommandLine();
+    if (!TakeCommand(argc, argv, line, error)) return false;
+    if (line->command == Command::kHelp || line->command == Command::kVersion) return true;
     line->arguments.assign(argv + 2, argv + argc);
-    for (int i = 2; i < argc; ++i) {
-        std::string argument = argv[i];
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            if (command != Command::kApply) {
-                *error =
-                    std::string(CommandText(command)) + " takes no argument '" + argument + "'";
+    Arguments args = {argc, argv, 2, false};
+    for (; args.at < argc; ++args.at) {
+        std::string argument = argv[args.at];
+        if (args.optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            if (line->command != Command::kApply) {
+                *error = std::string(CommandText(line->command)) + " takes no argument '" +
+                         argument + "'";
                 return false;
             }
             line->inputs.push_back(argument);
-            continue;
+        } else if (argument == "--") {
+            args.optionsEnded = true;
+        } else {
+            if (!TakeOptionArgument(&args, argument, line, error)) return false;
+            if (line->command == Command::kHelp) return true;
         }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::string value;
-        bool hasInline = false;
-        const OptionEntry* entry = FindOption(argument, &value, &hasInline);
-        if (entry == nullptr) {
-            *error = "unknown option " + argument;
-            return false;
-        }
-        if ((entry->commands & commandBit) == 0) {
-            *error = "--" + std::string(entry->longName) + " is not an option of " +
-                     CommandText(command);
-            return false;
-        }
-        if (entry->TakesValue() && !hasInline) {
-            if (i + 1 >= argc) {
-                *error = argument + " needs a value";
-                return false;
-            }
-            value = argv[++i];
-        } else if (!entry->TakesValue() && hasInline) {
-            *error = "--" + std::string(entry->longName) + " takes no value";
-            return false;
-        }
-        if (!TakeOption(*entry, value, line, error)) return false;
-        if (line->command == Command::kHelp) return true;
     }
     return true;
 }

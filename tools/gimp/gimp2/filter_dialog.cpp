@@ -163,27 +163,29 @@ GtkAdjustment* AddValueRow(GtkTable* table, int row, const char* label, const ch
     return GTK_ADJUSTMENT(adjustment);
 }
 
-}  // namespace
-
-bool RunFilterDialog(const FilterModule& module, const std::string& title, gint32 drawable,
-                     FilterSettings* values) {
-    Dialog dialog = {};
-    if (!FilterAreaOf(drawable, &dialog.area)) dialog.area = FilterArea{0, 0, 0, 0};
-    dialog.served = ServedFormatOf(drawable);
-    dialog.source = gimp_drawable_get_buffer(drawable);
+// The dialog's state before any window: the area it shows, the layer's buffers (the selection's
+// too, where there is one), the values and the preview's queue with its scratch folder.
+void PrepareDialog(const FilterModule& module, gint32 drawable, const FilterSettings& values,
+                   Dialog* dialog) {
+    if (!FilterAreaOf(drawable, &dialog->area)) dialog->area = FilterArea{0, 0, 0, 0};
+    dialog->served = ServedFormatOf(drawable);
+    dialog->source = gimp_drawable_get_buffer(drawable);
     gint32 image = gimp_item_get_image(drawable);
     if (!gimp_selection_is_empty(image)) {
-        dialog.selection.buffer = gimp_drawable_get_buffer(gimp_image_get_selection(image));
-        gimp_drawable_offsets(drawable, &dialog.selection.drawableX, &dialog.selection.drawableY);
+        dialog->selection.buffer = gimp_drawable_get_buffer(gimp_image_get_selection(image));
+        gimp_drawable_offsets(drawable, &dialog->selection.drawableX, &dialog->selection.drawableY);
     }
     // Each row clamps its value into the dialog's bounds, as the module's own dialog does.
-    dialog.values = *values;
-    dialog.queue.module = &module;
+    dialog->values = values;
+    dialog->queue.module = &module;
     std::string error;
-    if (!MakeScratchFolder(g_get_tmp_dir(), dialog.values, &dialog.queue.scratchFolder, &error)) {
+    if (!MakeScratchFolder(g_get_tmp_dir(), dialog->values, &dialog->queue.scratchFolder, &error)) {
         g_printerr("button-gimp: no preview: %s\n", error.c_str());
     }
+}
 
+// The window: the preview over the four rows, with Reset, Cancel and OK.
+GtkWidget* MakeWindow(const std::string& title, gint32 drawable, Dialog* dialog) {
     gimp_ui_init("button-gimp", FALSE);
     // No help function: the plug-in installs no help pages, and GIMP's Help button would only say
     // that the user manual is missing.
@@ -200,9 +202,9 @@ bool RunFilterDialog(const FilterModule& module, const std::string& title, gint3
     gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(window))), box, TRUE, TRUE,
                        0);
     GtkWidget* preview = gimp_zoom_preview_new_from_drawable_id(drawable);
-    dialog.preview = GIMP_PREVIEW(preview);
+    dialog->preview = GIMP_PREVIEW(preview);
     gtk_box_pack_start(GTK_BOX(box), preview, TRUE, TRUE, 0);
-    g_signal_connect(preview, "invalidated", G_CALLBACK(RequestRender), &dialog);
+    g_signal_connect(preview, "invalidated", G_CALLBACK(RequestRender), dialog);
 
     // In the order of the procedure's arguments, in the settings' own words, their help the tip.
     GtkWidget* table = gtk_table_new(4, 3, FALSE);
@@ -211,20 +213,42 @@ bool RunFilterDialog(const FilterModule& module, const std::string& title, gint3
     gtk_box_pack_start(GTK_BOX(box), table, FALSE, FALSE, 0);
     for (int i = 0; i < 4; ++i) {
         const SettingField& field = kSettingFields[i];
-        dialog.adjustments[i] =
+        dialog->adjustments[i] =
             AddValueRow(GTK_TABLE(table), i, DialogLabel(field).c_str(), field.help,
-                        &(dialog.values.*field.member), field.range, dialog.preview);
+                        &(dialog->values.*field.member), field.range, dialog->preview);
     }
-    gtk_widget_show_all(window);
-    // The whole area at 1:1 when it fits, else fitted into the largest size, keeping its shape.
-    if (dialog.area.width > 0 && dialog.area.height > 0) {
-        double shrink = std::min({1.0, double(kPreviewWidth) / dialog.area.width,
-                                  double(kPreviewHeight) / dialog.area.height});
-        gtk_widget_set_size_request(gimp_preview_get_area(dialog.preview),
-                                    std::max(1, int(std::lround(dialog.area.width * shrink))),
-                                    std::max(1, int(std::lround(dialog.area.height * shrink))));
-    }
+    return window;
+}
 
+// The whole area at 1:1 when it fits, else fitted into the largest size, keeping its shape.
+void SizePreview(const Dialog& dialog) {
+    if (dialog.area.width <= 0 || dialog.area.height <= 0) return;
+    double shrink = std::min({1.0, double(kPreviewWidth) / dialog.area.width,
+                              double(kPreviewHeight) / dialog.area.height});
+    gtk_widget_set_size_request(gimp_preview_get_area(dialog.preview),
+                                std::max(1, int(std::lround(dialog.area.width * shrink))),
+                                std::max(1, int(std::lround(dialog.area.height * shrink))));
+}
+
+// Lets go of what the dialog held: its previews, the window, the buffers, the scratch folder.
+void CloseDialog(Dialog* dialog, GtkWidget* window) {
+    StopPreviews(&dialog->queue);
+    if (dialog->collector != 0) g_source_remove(dialog->collector);
+    gtk_widget_destroy(window);
+    g_object_unref(dialog->source);
+    if (dialog->selection.buffer != nullptr) g_object_unref(dialog->selection.buffer);
+    if (!dialog->queue.scratchFolder.empty()) RemoveScratchFolder(dialog->queue.scratchFolder);
+}
+
+}  // namespace
+
+bool RunFilterDialog(const FilterModule& module, const std::string& title, gint32 drawable,
+                     FilterSettings* values) {
+    Dialog dialog = {};
+    PrepareDialog(module, drawable, *values, &dialog);
+    GtkWidget* window = MakeWindow(title, drawable, &dialog);
+    gtk_widget_show_all(window);
+    SizePreview(dialog);
     int response;
     while ((response = gimp_dialog_run(GIMP_DIALOG(window))) == kResetResponse) {
         for (int i = 0; i < 4; ++i) {
@@ -232,13 +256,7 @@ bool RunFilterDialog(const FilterModule& module, const std::string& title, gint3
         }
     }
     bool ok = response == GTK_RESPONSE_OK;
-
-    StopPreviews(&dialog.queue);
-    if (dialog.collector != 0) g_source_remove(dialog.collector);
-    gtk_widget_destroy(window);
-    g_object_unref(dialog.source);
-    if (dialog.selection.buffer != nullptr) g_object_unref(dialog.selection.buffer);
-    if (!dialog.queue.scratchFolder.empty()) RemoveScratchFolder(dialog.queue.scratchFolder);
+    CloseDialog(&dialog, window);
     if (ok) *values = dialog.values;
     return ok;
 }

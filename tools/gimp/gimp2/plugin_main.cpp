@@ -88,46 +88,39 @@ bool KnownRunMode(gint32 mode) {
            mode == GIMP_RUN_WITH_LAST_VALS;
 }
 
-// The run itself, once the module is loaded; the reply says how it went.
-void RunWithModule(const FilterModule& module, const GimpParam* params, gint count, Reply* reply) {
-    auto mode = static_cast<GimpRunMode>(params[0].data.d_int32);
-    gint32 drawable = params[2].data.d_drawable;
-    if (gimp_drawable_is_indexed(drawable)) {
-        Fail(reply, GIMP_PDB_EXECUTION_ERROR,
-             FilterTitle(module) +
-                 " works on RGB and grayscale images; convert this one first "
-                 "with Image > Mode > RGB (or Grayscale).");
+// A non-interactive run: the values from the arguments, in a scratch folder of their own, so that
+// the user's saved settings stay as they were.
+void RunWithArguments(const FilterModule& module, const GimpParam* params, gint count,
+                      gint32 drawable, Reply* reply) {
+    if (count != kArgumentCount) {
+        Fail(reply, GIMP_PDB_CALLING_ERROR,
+             std::string(kProcedure) + " takes " + std::to_string(kArgumentCount) +
+                 " arguments, not " + std::to_string(count));
         return;
     }
-    std::string user = UserSettingsFolder();
-    std::string error;
-    if (mode == GIMP_RUN_NONINTERACTIVE) {
-        if (count != kArgumentCount) {
-            Fail(reply, GIMP_PDB_CALLING_ERROR,
-                 std::string(kProcedure) + " takes " + std::to_string(kArgumentCount) +
-                     " arguments, not " + std::to_string(count));
-            return;
-        }
-        FilterSettings values = {};
-        for (int i = 0; i < 4; ++i)
-            SetSettingValue(&values, i, params[3 + i].data.d_int32);
-        std::string bounds = FirstOutOfBounds(values);
-        if (!bounds.empty()) {
-            Fail(reply, GIMP_PDB_CALLING_ERROR, std::string(kProcedure) + ": " + bounds);
-            return;
-        }
-        std::string folder;
-        if (!MakeScratchFolder(g_get_tmp_dir(), values, &folder, &error)) {
-            Fail(reply, GIMP_PDB_EXECUTION_ERROR, error);
-            return;
-        }
-        bool done = FilterDrawable(module, drawable, folder, &error);
-        RemoveScratchFolder(folder);
-        if (!done) Fail(reply, GIMP_PDB_EXECUTION_ERROR, error);
+    FilterSettings values = {};
+    for (int i = 0; i < 4; ++i)
+        SetSettingValue(&values, i, params[3 + i].data.d_int32);
+    std::string bounds = FirstOutOfBounds(values);
+    if (!bounds.empty()) {
+        Fail(reply, GIMP_PDB_CALLING_ERROR, std::string(kProcedure) + ": " + bounds);
         return;
     }
+    std::string folder, error;
+    if (!MakeScratchFolder(g_get_tmp_dir(), values, &folder, &error)) {
+        Fail(reply, GIMP_PDB_EXECUTION_ERROR, error);
+        return;
+    }
+    bool done = FilterDrawable(module, drawable, folder, &error);
+    RemoveScratchFolder(folder);
+    if (!done) Fail(reply, GIMP_PDB_EXECUTION_ERROR, error);
+}
 
-    error = SettingsFolderProblem(user);
+// An interactive run or one with the last values: the user's saved settings, through the dialog
+// first when interactive (saved on OK).
+void RunWithSaved(const FilterModule& module, GimpRunMode mode, gint32 drawable, Reply* reply) {
+    std::string user = UserSettingsFolder();
+    std::string error = SettingsFolderProblem(user);
     if (!error.empty()) {
         Fail(reply, GIMP_PDB_EXECUTION_ERROR, error);
         return;
@@ -154,6 +147,24 @@ void RunWithModule(const FilterModule& module, const GimpParam* params, gint cou
         return;
     }
     gimp_displays_flush();
+}
+
+// The run itself, once the module is loaded; the reply says how it went.
+void RunWithModule(const FilterModule& module, const GimpParam* params, gint count, Reply* reply) {
+    auto mode = static_cast<GimpRunMode>(params[0].data.d_int32);
+    gint32 drawable = params[2].data.d_drawable;
+    if (gimp_drawable_is_indexed(drawable)) {
+        Fail(reply, GIMP_PDB_EXECUTION_ERROR,
+             FilterTitle(module) +
+                 " works on RGB and grayscale images; convert this one first "
+                 "with Image > Mode > RGB (or Grayscale).");
+        return;
+    }
+    if (mode == GIMP_RUN_NONINTERACTIVE) {
+        RunWithArguments(module, params, count, drawable, reply);
+    } else {
+        RunWithSaved(module, mode, drawable, reply);
+    }
 }
 
 void Run(const gchar* /*name*/, gint count, const GimpParam* params, gint* replyCount,

@@ -48,8 +48,16 @@ const char* StatusText(VP8StatusCode status) {
 
 // The first frame's size, which is the decoded picture's (an animation's canvas may be larger).
 bool WebpSize(const unsigned char* data, std::size_t size, int* width, int* height) {
+    // Demuxed as the reader demuxes it: libwebp's strict demuxer refuses a file whose RIFF length
+    // says more than its chunks hold, which the reader (and libwebp's own decoder) reads, so the
+    // size would be unknown before the decode for exactly such files.
     WebPData whole = {data, size};
-    WebPDemuxer* demux = WebPDemux(&whole);
+    WebPDemuxState state;
+    WebPDemuxer* demux = WebPDemuxPartial(&whole, &state);
+    if (demux != nullptr && state != WEBP_DEMUX_DONE) {
+        WebPDemuxDelete(demux);
+        demux = nullptr;
+    }
     if (demux == nullptr) return false;
     WebPIterator frame;
     bool known = false;
